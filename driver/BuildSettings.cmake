@@ -1,0 +1,19 @@
+# Every setting that differs between boards or releases. Nothing else in the tree repeats these.
+
+set(VEMO_BOARD_MODEL "VM-X570 Oro")            # the model that capsules must name
+set(VEMO_FIRMWARE_VERSION "4023")               # shown on the POST screen and in setup
+set(VEMO_BUILD_DATE "")                         # empty: the day of the build, MM/DD/YYYY
+set(VEMO_VENDOR "Vemo")
+
+# Every stored setup password is encoded with this multiplier: changing it makes old
+# passwords unreadable. It must be above 0x7E.
+set(VEMO_PASSWORD_MULTIPLIER 0x5A3D)
+
+# The password that unlocks a console locked by the platform. A board ships its own.
+set(VEMO_CONSOLE_LOCK_PASSWORD "vemo-console")
+
+# Internet update: the hosts to ask, in order, and the resolver. The defaults are reserved
+# test names and an address inside the emulator's own network.
+set(VEMO_UPDATE_HOSTS "update.vemo.test;mirror.vemo.test")
+set(VEMO_UPDATE_INDEX_PATH "/vemo/index.txt")
+set(VEMO_DNS_RESOLVER "10.0.2.3")
