@@ -72,7 +72,7 @@ VolumeImage FindBoardVolume() {
 
 EFI_DXE_SERVICES* FindDxeServices() {
   for (UINTN i = 0; i < gST->NumberOfTableEntries; ++i)
-    if (gST->ConfigurationTable[i].VendorGuid == EFI_DXE_SERVICES_TABLE_GUID)
+    if (gST->ConfigurationTable[i].VendorGuid == DXE_SERVICES_TABLE_GUID)
       return static_cast<EFI_DXE_SERVICES*>(gST->ConfigurationTable[i].VendorTable);
   return nullptr;
 }
