@@ -30,7 +30,7 @@ endfunction()
 function(vemo_efi_image name)
   cmake_parse_arguments(ARG "" "SUBSYSTEM;RESOURCE" "LIBRARIES;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_RESOURCE})
-  set_target_properties(${name} PROPERTIES SUFFIX ".efi" RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/firmware)
+  set_target_properties(${name} PROPERTIES SUFFIX ".efi" RUNTIME_OUTPUT_DIRECTORY ${VEMO_OUTPUT_DIR})
   target_compile_options(${name} PRIVATE ${VEMO_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_options(${name} PRIVATE -nostdlib -static -Wl,--subsystem,${ARG_SUBSYSTEM} -Wl,-e,efi_main
@@ -45,3 +45,6 @@ function(vemo_efi_image name)
 endfunction()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# Where the images, the firmware volume and the sample capsules land.
+set(VEMO_OUTPUT_DIR ${PROJECT_BINARY_DIR}/firmware CACHE PATH "Firmware output folder")

@@ -10,7 +10,7 @@ set(VEMO_VENDOR "Vemo")
 set(VEMO_PASSWORD_MULTIPLIER 0x5A3D)
 
 # The password that unlocks a console locked by the platform. A board ships its own.
-set(VEMO_CONSOLE_LOCK_PASSWORD "vemo-console")
+set(VEMO_CONSOLE_LOCK_PASSWORD "Qw7Tz2Rk9Lm")    # 11 characters
 
 # Internet update: the hosts to ask, in order, and the resolver. The defaults are reserved
 # test names and an address inside the emulator's own network.

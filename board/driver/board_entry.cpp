@@ -1,0 +1,15 @@
+// The reference board's driver: the stand-ins for platform services that the emulator's
+// stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/standins/console_control.h"
+#include "board/standins/debug_route.h"
+#include "board/standins/key_code_input.h"
+#include "runtime/debug.h"
+#include "runtime/image_entry.h"
+
+EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+  const EFI_STATUS route = InstallDebugRoute();
+  DebugPrint(DebugLevel::Info, "board: driver started (debug route %r)\n", route);
+  InstallConsoleControl();
+  InstallKeyCodeInput();
+  return EFI_SUCCESS;
+}
