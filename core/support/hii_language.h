@@ -1,9 +1,10 @@
-// The language of the platform and the best language of a package list's strings.
+// The language of the platform, and strings of a package list in the best language it has.
 #pragma once
 
 #include <initializer_list>
 
 #include "uefi/base.h"
+#include "uefi/hii/package.h"
 
 constexpr char kDefaultLanguage[] = "en-US";
 
@@ -18,3 +19,13 @@ const char* PlatformLangGet(bool reread);
 // with wins; otherwise the last entry that answers. A new pool string, or null when no
 // candidate has an answer.
 char* BestLanguageSelect(const char* supported, std::initializer_list<const char*> candidates);
+
+// A string of a package list in the platform's language, else "en-US", else the list's first
+// language; a language the list turns down gives way to each of its languages in turn.
+// *size is the buffer's bytes in and the string's bytes out, as HII String GetString has it.
+// EFI_NOT_FOUND for a package list without languages.
+EFI_STATUS HiiStringFetch(EFI_HII_HANDLE handle, EFI_STRING_ID id, UINTN* size, CHAR16* buffer);
+
+// The same with language tried first.
+EFI_STATUS HiiStringGetForLanguage(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char* language, UINTN* size,
+                                   CHAR16* buffer);

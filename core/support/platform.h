@@ -25,3 +25,8 @@ EFI_STATUS HobNextUefiCapsule(const EFI_HOB_GENERIC_HEADER** hob);
 // Installs a null interface under guid on a new handle and uninstalls it at once, so that
 // every listener registered for it with RegisterProtocolNotify runs. Always EFI_SUCCESS.
 EFI_STATUS SignalProtocolGuid(const EFI_GUID* guid);
+
+// Writes size bytes of data into the form browser's copy of the buffer varstore (guid, name),
+// for a driver whose Config Access callback is running. Sizes of configuration strings
+// passed to the browser are in bytes, terminator included.
+EFI_STATUS BrowserDataWrite(UINTN size, const void* data, const EFI_GUID* guid, const CHAR16* name);
