@@ -68,10 +68,16 @@ FVB2_READ_LOCK_CAP_AND_STATUS = 0x3000
 FVB2_WRITE_LOCK_CAP_AND_STATUS = 0xC000
 FVB2_ALIGNMENT_16 = 0x00040000
 VOLUME_ATTRIBUTES = (
-    FVB2_READ_CAPS_AND_STATUS | FVB2_WRITE_CAPS_AND_STATUS | FVB2_LOCK_CAP_AND_STATUS | FVB2_STICKY_WRITE
-    | FVB2_MEMORY_MAPPED | FVB2_ERASE_POLARITY | FVB2_READ_LOCK_CAP_AND_STATUS | FVB2_WRITE_LOCK_CAP_AND_STATUS
+    FVB2_READ_CAPS_AND_STATUS
+    | FVB2_WRITE_CAPS_AND_STATUS
+    | FVB2_LOCK_CAP_AND_STATUS
+    | FVB2_STICKY_WRITE
+    | FVB2_MEMORY_MAPPED
+    | FVB2_ERASE_POLARITY
+    | FVB2_READ_LOCK_CAP_AND_STATUS
+    | FVB2_WRITE_LOCK_CAP_AND_STATUS
     | FVB2_ALIGNMENT_16
-)  # fmt: skip
+)
 
 FFS_HEADER_SIZE = 24
 FFS_ALIGNMENT = 8
@@ -221,7 +227,7 @@ class Manifest:
             subtype = self.guid(record, "subtype", where, required=False)
             data = self.read_input(record, where)
             if subtype is None and len(data) < 16:
-                raise self.fail(where, "a freeform file without \"subtype\" must begin with its subtype GUID")
+                raise self.fail(where, 'a freeform file without "subtype" must begin with its subtype GUID')
             return Section("freeform", (subtype or b"") + data)
         raise self.fail(where, f"unknown section type '{section_type}' (pe32, depex, freeform, raw)")
 
@@ -271,8 +277,9 @@ def extended_header_file(name: bytes) -> FfsFile:
 def volume_header(size: int, attributes: int, ext_header_offset: int) -> bytes:
     header_length = FV_HEADER_SIZE + 2 * BLOCK_MAP_ENTRY_SIZE
     header = bytearray(bytes(16) + EFI_FIRMWARE_FILE_SYSTEM2_GUID)
-    header += struct.pack("<Q4sIHHHBB", size, EFI_FVH_SIGNATURE, attributes, header_length, 0,
-                          ext_header_offset, 0, EFI_FVH_REVISION)  # fmt: skip
+    header += struct.pack(
+        "<Q4sIHHHBB", size, EFI_FVH_SIGNATURE, attributes, header_length, 0, ext_header_offset, 0, EFI_FVH_REVISION
+    )
     header += struct.pack("<IIII", size // BLOCK_SIZE, BLOCK_SIZE, 0, 0)
     struct.pack_into("<H", header, 0x32, checksum16(header))
     return bytes(header)
@@ -356,7 +363,9 @@ def read_sections(reader: ByteReader, end: int) -> list[Section]:
         if size == EXTENDED_SECTION_SIZE:
             size, header_size = reader.u32(), SECTION_HEADER_SIZE + 4
         if size < header_size or start + size > end:
-            raise FormatError(f"{reader.what}: the section at 0x{start:X} has size 0x{size:X}, its file ends at 0x{end:X}")
+            raise FormatError(
+                f"{reader.what}: the section at 0x{start:X} has size 0x{size:X}, its file ends at 0x{end:X}"
+            )
         name = SECTION_TYPE_NAMES.get(section_type, f"0x{section_type:02X}")
         sections.append(Section(name, reader.take(size - header_size)))
     return sections

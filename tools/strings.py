@@ -190,7 +190,9 @@ def assign_ids(master: StringFile) -> dict[str, int]:
             continue
         if entry.fixed_id in owners:
             first = owners[entry.fixed_id]
-            raise SourceError(master.path, entry.line, f"id 0x{entry.fixed_id:04X} is also {first.name} (line {first.line})")
+            raise SourceError(
+                master.path, entry.line, f"id 0x{entry.fixed_id:04X} is also {first.name} (line {first.line})"
+            )
         owners[entry.fixed_id] = entry
         ids[entry.name] = entry.fixed_id
     next_id = max(owners, default=0) + 1
@@ -327,7 +329,9 @@ def read_string_blocks(reader: ByteReader, end: int) -> dict[int, str]:
         elif block == EFI_HII_SIBT_SKIP1:
             string_id += reader.u8()
         else:
-            raise FormatError(f"{reader.what}: string block type 0x{block:02X} at 0x{reader.offset - 1:X} is not one we write")
+            raise FormatError(
+                f"{reader.what}: string block type 0x{block:02X} at 0x{reader.offset - 1:X} is not one we write"
+            )
 
 
 def read_ucs2z(reader: ByteReader, end: int) -> str:
@@ -350,7 +354,9 @@ def read_string_package(reader: ByteReader, end: int) -> StringPackage:
     while (char := reader.u8()) != 0:
         language.append(char)
     if reader.offset - start != header_size or info_offset != header_size or reader.offset > end:
-        raise FormatError(f"{reader.what}: package at 0x{start:X} has HdrSize {header_size}, StringInfoOffset {info_offset}")
+        raise FormatError(
+            f"{reader.what}: package at 0x{start:X} has HdrSize {header_size}, StringInfoOffset {info_offset}"
+        )
     if not language.isascii():
         raise FormatError(f"{reader.what}: package at 0x{start:X} has a language code that is not ASCII")
     strings = read_string_blocks(reader, end)
@@ -386,7 +392,9 @@ def dump_package_list(path: Path) -> None:
     guid, packages = read_package_list(path.read_bytes(), str(path))
     print(f"package list {format_guid(guid)}")
     for package in packages:
-        print(f"  {package.language}: {len(package.strings)} strings, name {package.strings.get(package.language_name_id)!r}")
+        print(
+            f"  {package.language}: {len(package.strings)} strings, name {package.strings.get(package.language_name_id)!r}"
+        )
         for string_id, text in package.strings.items():
             print(f"    0x{string_id:04X} {text!r}")
 

@@ -154,3 +154,24 @@ class ByteReader:
 
     def remaining(self) -> int:
         return len(self.data) - self.offset
+
+
+class RecordLayout:
+    """A little-endian record described field by field, in order, like the tables that define it.
+    Fields named None are reserved: written as zeros and not reported."""
+
+    def __init__(self, fields: list[tuple[str | None, str]]):
+        self.fields = fields
+        self.layout = struct.Struct("<" + "".join(code for _, code in fields))
+        self.size = self.layout.size
+
+    def pack(self, **values) -> bytes:
+        named = {name for name, _ in self.fields if name}
+        if values.keys() != named:
+            raise ValueError(f"fields {sorted(named ^ values.keys())} are missing or unknown")
+        return self.layout.pack(
+            *(values[name] if name else b"" if code.endswith("s") else 0 for name, code in self.fields)
+        )
+
+    def unpack(self, data: bytes) -> dict:
+        return {name: value for (name, _), value in zip(self.fields, self.layout.unpack(data)) if name}

@@ -73,7 +73,9 @@ def test_real_images_from_the_cross_compiler(tmp_path):
     source = tmp_path / "entry.c"
     source.write_text("unsigned long long efi_main(void* image, void* table) { return 0; }\n")
     driver = tmp_path / "driver.efi"
-    subprocess.run([COMPILER, "-nostdlib", "-static", "-Wl,--subsystem,11", "-Wl,-e,efi_main", "-o", driver, source], check=True)
+    subprocess.run(
+        [COMPILER, "-nostdlib", "-static", "-Wl,--subsystem,11", "-Wl,-e,efi_main", "-o", driver, source], check=True
+    )
     check_image.check_image(driver.read_bytes(), 11)
 
     source.write_text("#include <windows.h>\nint main(void) { return (int)GetTickCount(); }\n")

@@ -41,15 +41,22 @@ def board_manifest(tmp_path):
         {
             "name": VOLUME_NAME,
             "files": [
-                {"name": DRIVER, "type": "driver", "ui": "VemoSetup",
-                 "sections": [{"type": "pe32", "path": "driver.efi"}, {"type": "depex", "expr": "TRUE"},
-                              {"type": "freeform", "path": "setup.bin"},
-                              {"type": "freeform", "subtype": SIGN_ON_GUID, "path": "sign-on.bin"}]},
+                {
+                    "name": DRIVER,
+                    "type": "driver",
+                    "ui": "VemoSetup",
+                    "sections": [
+                        {"type": "pe32", "path": "driver.efi"},
+                        {"type": "depex", "expr": "TRUE"},
+                        {"type": "freeform", "path": "setup.bin"},
+                        {"type": "freeform", "subtype": SIGN_ON_GUID, "path": "sign-on.bin"},
+                    ],
+                },
                 {"name": FONT_FILE, "type": "freeform", "sections": [{"type": "raw", "path": "font.ttf"}]},
                 {"name": SIGN_ON_GUID, "type": "raw", "path": "sign-on.bin"},
             ],
         },
-    )  # fmt: skip
+    )
 
 
 def build(path, size=None) -> bytes:
@@ -101,7 +108,8 @@ def test_headers_and_checksums_follow_pi(inputs):
 def test_sections_are_four_byte_aligned(inputs):
     image = build(board_manifest(inputs[0]))
     driver = fv.read_volume(image).files[1]
-    offset, end = driver.offset + 24, driver.offset + int.from_bytes(image[driver.offset + 20 : driver.offset + 23], "little")
+    size = int.from_bytes(image[driver.offset + 20 : driver.offset + 23], "little")
+    offset, end = driver.offset + 24, driver.offset + size
     starts = []
     while offset < end:
         offset = (offset + 3) // 4 * 4
@@ -146,24 +154,49 @@ def test_reader_refuses_a_truncated_volume(inputs):
 @pytest.mark.parametrize(
     "root, message",
     [
-        ({"files": [{"name": DRIVER, "type": "driver", "ui": "VemoSetup",
-                     "sections": [{"type": "pe32", "path": "missing.efi"}]}]},
-         "files[0] (VemoSetup) section 1: cannot read 'missing.efi': No such file or directory"),
-        ({"files": [{"name": FONT_FILE, "type": "raw", "path": "gone.ttf"}]},
-         f"files[0] ({FONT_FILE}): cannot read 'gone.ttf'"),
+        (
+            {
+                "files": [
+                    {
+                        "name": DRIVER,
+                        "type": "driver",
+                        "ui": "VemoSetup",
+                        "sections": [{"type": "pe32", "path": "missing.efi"}],
+                    }
+                ]
+            },
+            "files[0] (VemoSetup) section 1: cannot read 'missing.efi': No such file or directory",
+        ),
+        (
+            {"files": [{"name": FONT_FILE, "type": "raw", "path": "gone.ttf"}]},
+            f"files[0] ({FONT_FILE}): cannot read 'gone.ttf'",
+        ),
         ({"files": [{"name": "not-a-guid", "type": "driver", "sections": []}]}, 'files[0]: "name" is not a GUID'),
         ({"files": [{"name": DRIVER, "type": "peim", "sections": []}]}, "unknown file type 'peim'"),
-        ({"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "te", "path": "x"}]}]},
-         "section 1: unknown section type 'te'"),
-        ({"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "depex", "expr": "FALSE"}]}]},
-         "unsupported dependency expression 'FALSE'"),
-        ({"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "freeform", "path": "font.ttf"}]}]},
-         "must begin with its subtype GUID"),
-        ({"files": [{"name": DRIVER, "type": "raw", "path": "font.ttf"}, {"name": DRIVER, "type": "raw", "path": "font.ttf"}]},
-         "files[1]: has the same name as files[0]"),
+        (
+            {"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "te", "path": "x"}]}]},
+            "section 1: unknown section type 'te'",
+        ),
+        (
+            {"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "depex", "expr": "FALSE"}]}]},
+            "unsupported dependency expression 'FALSE'",
+        ),
+        (
+            {"files": [{"name": DRIVER, "type": "driver", "sections": [{"type": "freeform", "path": "font.ttf"}]}]},
+            "must begin with its subtype GUID",
+        ),
+        (
+            {
+                "files": [
+                    {"name": DRIVER, "type": "raw", "path": "font.ttf"},
+                    {"name": DRIVER, "type": "raw", "path": "font.ttf"},
+                ]
+            },
+            "files[1]: has the same name as files[0]",
+        ),
         ({"files": {}}, 'volume: "files" must be a list'),
     ],
-)  # fmt: skip
+)
 def test_manifest_errors_name_the_manifest_and_the_entry(inputs, root, message):
     path = manifest(inputs[0], root)
     with pytest.raises(SourceError) as error:
@@ -187,7 +220,7 @@ def test_cli_builds_and_lists(inputs):
     assert listed.returncode == 0, listed.stderr
     lines = listed.stdout.splitlines()
     assert lines[0] == f"volume 0x10000 bytes, attributes 0x0004FEFF, name {VOLUME_NAME}"
-    assert f"  0x000078 driver      {DRIVER} \"VemoSetup\"" in lines
+    assert f'  0x000078 driver      {DRIVER} "VemoSetup"' in lines
     assert f"             freeform {SETUP_DATA_GUID} 0xA bytes" in lines
     assert "             depex TRUE" in lines
 
@@ -196,5 +229,5 @@ def test_cli_reports_a_missing_input_in_one_line(inputs):
     tmp_path, _ = inputs
     path = manifest(tmp_path, {"files": [{"name": FONT_FILE, "type": "raw", "path": "gone.ttf"}]})
     result = run_cli("fv.py", "--manifest", path, "--output", tmp_path / "x.fv")
-    assert result.returncode == 1
-    assert result.stderr == f"error: {path}: files[0] ({FONT_FILE}): cannot read 'gone.ttf': No such file or directory\n"
+    message = f"files[0] ({FONT_FILE}): cannot read 'gone.ttf': No such file or directory"
+    assert (result.returncode, result.stderr) == (1, f"error: {path}: {message}\n")

@@ -15,17 +15,19 @@ def test_package_list_bytes_follow_the_hii_layout(write):
     source = write({"en-US.str": '@languages en-US\nSTR_A @0x0001 = "A"\nSTR_B @0x0003 = "B"\n'})
     _, package_list = strings.compile_strings(source, strict=True)
 
-    package = (
-        "42000004"  # package header: Length 0x42, Type EFI_HII_PACKAGE_STRINGS
-        "34000000" "34000000"  # HdrSize, StringInfoOffset
-        + "00" * 32  # LanguageWindow
-        + "0100" + "656e2d555300"  # LanguageName = string 1, Language "en-US"
-        "1441000000"  # SIBT_STRING_UCS2 "A" (id 1)
-        "210100"  # SIBT_SKIP2 over id 2
-        "1442000000"  # SIBT_STRING_UCS2 "B" (id 3)
-        "00"  # SIBT_END
-    )
-    expected = bytes.fromhex("930f3fa3e2d94e4eb2fb0424c7fc5318" "5a000000" + package + "040000df")
+    package = [
+        "42000004",  # package header: Length 0x42, Type EFI_HII_PACKAGE_STRINGS
+        "34000000",  # HdrSize
+        "34000000",  # StringInfoOffset
+        "00" * 32,  # LanguageWindow
+        "0100",  # LanguageName: string 1
+        "656e2d555300",  # Language "en-US"
+        "1441000000",  # SIBT_STRING_UCS2 "A" (id 1)
+        "210100",  # SIBT_SKIP2 over id 2
+        "1442000000",  # SIBT_STRING_UCS2 "B" (id 3)
+        "00",  # SIBT_END
+    ]
+    expected = bytes.fromhex("930f3fa3e2d94e4eb2fb0424c7fc5318" "5a000000" + "".join(package) + "040000df")
     assert package_list == expected
 
 
@@ -95,7 +97,10 @@ def test_source_errors_name_file_and_line(write, files, where, message):
     "corrupt, message",
     [
         (lambda data: data[:-1], "PackageLength"),
-        (lambda data: data[:16] + (len(data) + 4).to_bytes(4, "little") + data[20:] + b"\0" * 4, "not the last 4 bytes"),
+        (
+            lambda data: data[:16] + (len(data) + 4).to_bytes(4, "little") + data[20:] + b"\0" * 4,
+            "not the last 4 bytes",
+        ),
         (lambda data: data[:23] + b"\x02" + data[24:], "not a string package"),
         (lambda data: data[:72] + b"\x15" + data[73:], "block type 0x15"),
     ],
@@ -109,8 +114,16 @@ def test_reader_refuses_damaged_package_lists(write, corrupt, message):
 
 def test_cli_writes_header_and_package_list(tmp_path):
     header, package_list = tmp_path / "gen" / "string_ids.h", tmp_path / "gen" / "strings.hpk"
-    result = run_cli("strings.py", "--source", REPO / "resources/strings", "--header", header,
-                     "--package-list", package_list, "--strict")  # fmt: skip
+    result = run_cli(
+        "strings.py",
+        "--source",
+        REPO / "resources/strings",
+        "--header",
+        header,
+        "--package-list",
+        package_list,
+        "--strict",
+    )
     assert result.returncode == 0, result.stderr
     text = header.read_text()
     assert '#include "uefi/base.h"' in text
@@ -144,9 +157,15 @@ def test_seed_has_the_eight_languages_and_their_own_names(seed):
 
 def test_seed_keeps_the_fixed_ids(seed):
     ids, packages = seed
-    fixed = {"STR_LANGUAGE_NAME": 0x01, "STR_SETUP_TITLE": 0x03, "STR_VERSION_LINE": 0x04,
-             "STR_NO_BOOT_OPTION": 0x12, "STR_ENTER_SETUP": 0x53,
-             "STR_PROGRESS_BOX_TITLE": 0x76, "STR_PROGRESS_BOX_MESSAGE": 0x77}  # fmt: skip
+    fixed = {
+        "STR_LANGUAGE_NAME": 0x01,
+        "STR_SETUP_TITLE": 0x03,
+        "STR_VERSION_LINE": 0x04,
+        "STR_NO_BOOT_OPTION": 0x12,
+        "STR_ENTER_SETUP": 0x53,
+        "STR_PROGRESS_BOX_TITLE": 0x76,
+        "STR_PROGRESS_BOX_MESSAGE": 0x77,
+    }
     assert {name: ids[name] for name in fixed} == fixed
     assert packages["en-US"].strings[0x03] == "Vemo Setup Utility"
     assert packages["en-US"].strings[0x12] == "No option to boot to."
