@@ -1,4 +1,4 @@
-/* A probe for the firmware volume test: just enough UEFI to talk to the stock firmware from a
+/* A probe for the emulator tests of the build tools: just enough UEFI to talk to the stock firmware from a
    freestanding image. Offsets are those of the UEFI 2.10 and PI 1.8 tables. */
 #pragma once
 
@@ -15,11 +15,16 @@ enum {
   kSystemTableConfigurationTable = 112,
   kBootAllocatePages = 40,
   kBootHandleProtocol = 152,
+  kBootLocateProtocol = 320,
   kBootSetWatchdogTimer = 256,
   kRuntimeResetSystem = 104,
   kDxeDispatch = 24 + 8 * 13,
   kDxeProcessFirmwareVolume = 24 + 8 * 16,
   kFv2ReadSection = 24,
+  kHiiDatabaseNewPackageList = 0,
+  kHiiStringGetString = 8,
+  kHiiStringSetString = 16,
+  kHiiStringGetLanguages = 24,
 };
 
 /* The test reads these lines from the emulator's debug port. */
@@ -35,3 +40,18 @@ static void SayHex(u64 value, int count) {
 }
 
 static Service Member(void* table, int offset) { return *(Service*)((u8*)table + offset); }
+
+static void SayStatus(const char* what, u64 status) {
+  Say("probe: ");
+  Say(what);
+  Say(" ");
+  SayHex(status, 16);
+  Say("\n");
+}
+
+static u64 Shutdown(void* systemTable) {
+  void* runtime = *(void**)((u8*)systemTable + kSystemTableRuntimeServices);
+  Say("probe: done\n");
+  Member(runtime, kRuntimeResetSystem)(2ull /* EfiResetShutdown */, 0ull, 0ull, (void*)0);
+  return 0;
+}

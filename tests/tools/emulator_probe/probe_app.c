@@ -10,15 +10,7 @@ static const u8 kFirmwareVolume2Guid[16] = {0xB6, 0x73, 0x0E, 0x22, 0xDB, 0x6B, 
                                             0x84, 0x05, 0xB9, 0x74, 0xB1, 0x08, 0x61, 0x9A};
 static const u8 kDriverFileGuid[16] = {0x8D, 0xE0, 0x62, 0x3B, 0x4E, 0xC7, 0xB9, 0x4D,
                                        0xB6, 0x25, 0xE1, 0xFA, 0x40, 0x3D, 0x27, 0x47};
-enum { kSectionUserInterface = 0x15, kSectionFreeform = 0x18, kEfiResetShutdown = 2 };
-
-static void SayStatus(const char* what, u64 status) {
-  Say("probe: ");
-  Say(what);
-  Say(" ");
-  SayHex(status, 16);
-  Say("\n");
-}
+enum { kSectionUserInterface = 0x15, kSectionFreeform = 0x18 };
 
 static int SameGuid(const u8* a, const u8* b) {
   for (int i = 0; i < 16; ++i)
@@ -51,20 +43,13 @@ static void ReadSection(void* volume, u64 type, const char* name) {
   Say("\n");
 }
 
-static u64 Shutdown(void* runtime) {
-  Say("probe: done\n");
-  Member(runtime, kRuntimeResetSystem)((u64)kEfiResetShutdown, 0ull, 0ull, (void*)0);
-  return 0;
-}
-
 u64 __attribute__((ms_abi)) efi_main(void* image, void* systemTable) {
   void* boot = *(void**)((u8*)systemTable + kSystemTableBootServices);
-  void* runtime = *(void**)((u8*)systemTable + kSystemTableRuntimeServices);
   Member(boot, kBootSetWatchdogTimer)(0ull, 0ull, 0ull, (void*)0);
   void* dxe = FindDxeServices(systemTable);
   if (!dxe) {
     Say("probe: no DXE services\n");
-    return Shutdown(runtime);
+    return Shutdown(systemTable);
   }
 
   const u64 size = gVolumeEnd - gVolumeStart;
@@ -81,5 +66,5 @@ u64 __attribute__((ms_abi)) efi_main(void* image, void* systemTable) {
     ReadSection(volume, kSectionFreeform, "freeform");
     ReadSection(volume, kSectionUserInterface, "ui");
   }
-  return Shutdown(runtime);
+  return Shutdown(systemTable);
 }

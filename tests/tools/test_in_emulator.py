@@ -1,5 +1,6 @@
-"""The real consumer of our volumes: the emulator's stock firmware takes a built volume through its
-DXE services, dispatches the driver in it and reads the driver's sections back."""
+"""The real consumers of what the tools build: the emulator's stock firmware takes a volume through
+its DXE services and the string package list through its HII database. A small probe application
+reports what the firmware answered on the debug port."""
 
 import shutil
 import subprocess
@@ -10,9 +11,10 @@ from conftest import REPO
 
 import fv
 import setupdata
+import strings
 from vemo_build import parse_guid
 
-PROBE = Path(__file__).parent / "volume_probe"
+PROBE = Path(__file__).parent / "emulator_probe"
 COMPILER = shutil.which("x86_64-w64-mingw32-gcc")
 QEMU = shutil.which("qemu-system-x86_64")
 OVMF = Path("/usr/share/OVMF")
@@ -50,11 +52,13 @@ def build_probe(tmp_path: Path) -> Path:
     ]
     volume = tmp_path / "board.fv"
     volume.write_bytes(fv.build_volume(files, None, parse_guid("11111111-2222-3333-4444-555555555555")))
-    linked = tmp_path / "volume.S"
-    linked.write_text(
-        f'.section .rdata\n.global gVolumeStart, gVolumeEnd\ngVolumeStart: .incbin "{volume}"\ngVolumeEnd:\n'
-    )
+    linked = link_blob(tmp_path / "volume.S", volume, "gVolumeStart", "gVolumeEnd")
     return compile_image(tmp_path / "probe.efi", 10, PROBE / "probe_app.c", linked)
+
+
+def link_blob(source: Path, blob: Path, start: str, end: str) -> Path:
+    source.write_text(f'.section .rdata\n.balign 8\n.global {start}, {end}\n{start}: .incbin "{blob}"\n{end}:\n')
+    return source
 
 
 def run_emulator(tmp_path: Path, application: Path) -> list[str]:
@@ -85,5 +89,34 @@ def test_stock_firmware_dispatches_the_volume_and_reads_its_sections(tmp_path):
         "probe: volume protocol 0000000000000000",
         f"probe: section freeform status 0000000000000000 {freeform}",
         f"probe: section ui status 0000000000000000 size 00000014 begins {ui[:16].hex().upper()}",
+        "probe: done",
+    ]
+
+
+def utf16_units(text: str) -> str:
+    return " ".join(f"{unit:04X}" for unit in memoryview(text.encode("utf-16-le")).cast("H"))
+
+
+def test_stock_firmware_takes_the_string_package_list(tmp_path):
+    _, package_list = strings.compile_strings(REPO / "resources/strings", strict=True)
+    blob = tmp_path / "strings.hpk"
+    blob.write_bytes(package_list)
+    linked = link_blob(tmp_path / "strings.S", blob, "gPackageListStart", "gPackageListEnd")
+    lines = run_emulator(tmp_path, compile_image(tmp_path / "probe.efi", 10, PROBE / "probe_hii.c", linked))
+
+    names = {"en-US": "English", "fr-FR": "Français", "zh-cht": "中文 (繁體)", "chs": "中文 (简体)", "ja-JP": "日本語",
+             "de-DE": "Deutsch", "es-ES": "Español", "ru-RU": "Русский"}  # fmt: skip
+    not_found = f"{0x800000000000000E:016X}"
+    assert lines == [
+        "probe: new package list 0000000000000000",
+        "probe: languages 0000000000000000",
+        "probe: language list " + ";".join(names),
+        *[
+            f"probe: string {language} 0001 status {0:016X} text {utf16_units(name)}"
+            for language, name in names.items()
+        ],
+        f"probe: string en-US 0012 status {0:016X} text {utf16_units('No option to boot to.')}",
+        f"probe: string en-US 0002 status {not_found} text",
+        "probe: set fr-FR 0077 0000000000000000",
         "probe: done",
     ]
