@@ -155,7 +155,7 @@ class Manifest:
     def fail(self, where: str, message: str) -> SourceError:
         return SourceError(self.path, None, f"{where}: {message}")
 
-    def field(self, record: dict, key: str, where: str, kind: type = str, required: bool = True):
+    def value(self, record: dict, key: str, where: str, kind: type = str, required: bool = True):
         if not isinstance(record, dict):
             raise self.fail(where, "must be an object")
         if key not in record:
@@ -167,7 +167,7 @@ class Manifest:
         return record[key]
 
     def guid(self, record: dict, key: str, where: str, required: bool = True) -> bytes | None:
-        text = self.field(record, key, where, required=required)
+        text = self.value(record, key, where, required=required)
         if text is None:
             return None
         if not is_guid_text(text):
@@ -175,7 +175,7 @@ class Manifest:
         return parse_guid(text)
 
     def read_input(self, record: dict, where: str) -> bytes:
-        relative = self.field(record, "path", where)
+        relative = self.value(record, "path", where)
         path = self.path.parent / relative
         try:
             return path.read_bytes()
@@ -184,7 +184,7 @@ class Manifest:
 
     def volume(self) -> tuple[bytes | None, list[FfsFile]]:
         name = self.guid(self.root, "name", "volume", required=False)
-        entries = self.field(self.root, "files", "volume", list)
+        entries = self.value(self.root, "files", "volume", list)
         files = [self.file(entry, index) for index, entry in enumerate(entries)]
         seen: dict[bytes, int] = {}
         for index, ffs in enumerate(files):
@@ -197,16 +197,16 @@ class Manifest:
         where = f"files[{index}]"
         name = self.guid(entry, "name", where)
         where = f"{where} ({entry.get('ui') or format_guid(name)})"
-        file_type = self.field(entry, "type", where)
+        file_type = self.value(entry, "type", where)
         if file_type not in FILE_TYPES or file_type == "pad":
             raise self.fail(where, f"unknown file type '{file_type}' (driver, application, freeform, raw)")
         if file_type == "raw":
             if "sections" in entry or "ui" in entry:
                 raise self.fail(where, 'a raw file has "path" only, no sections')
             return FfsFile(name, file_type, data=self.read_input(entry, where))
-        records = self.field(entry, "sections", where, list)
+        records = self.value(entry, "sections", where, list)
         sections = [self.section(record, f"{where} section {number}") for number, record in enumerate(records, 1)]
-        ui = self.field(entry, "ui", where, required=False)
+        ui = self.value(entry, "ui", where, required=False)
         if ui is not None:
             try:
                 sections.append(Section("ui", ucs2z(ui)))
@@ -215,11 +215,11 @@ class Manifest:
         return FfsFile(name, file_type, sections)
 
     def section(self, record: dict, where: str) -> Section:
-        section_type = self.field(record, "type", where)
+        section_type = self.value(record, "type", where)
         if section_type in ("pe32", "raw"):
             return Section(section_type, self.read_input(record, where))
         if section_type == "depex":
-            expression = self.field(record, "expr", where)
+            expression = self.value(record, "expr", where)
             if expression not in DEPEX_EXPRESSIONS:
                 raise self.fail(where, f"unsupported dependency expression '{expression}' (TRUE)")
             return Section("depex", DEPEX_EXPRESSIONS[expression])
