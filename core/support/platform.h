@@ -22,6 +22,13 @@ EFI_STATUS StatusCodeReport(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE val
 // of the list (or at a malformed HOB, which ends the walk); EFI_INVALID_PARAMETER for null.
 EFI_STATUS HobNextUefiCapsule(const EFI_HOB_GENERIC_HEADER** hob);
 
+// The name of controller (or of its child) from the drivers that manage it: each agent that
+// opened a protocol of the controller (other than Disk I/O) by driver, or for the child as
+// its parent, is asked through Component Name 2 ("en-US", then "en") and then Component Name
+// ("eng"). The name belongs to that driver. childMatched (optional) tells whether the name
+// came from an opening for the child.
+bool GetControllerName(EFI_HANDLE controller, EFI_HANDLE child, CHAR16** name, bool* childMatched);
+
 // Installs a null interface under guid on a new handle and uninstalls it at once, so that
 // every listener registered for it with RegisterProtocolNotify runs. Always EFI_SUCCESS.
 EFI_STATUS SignalProtocolGuid(const EFI_GUID* guid);
