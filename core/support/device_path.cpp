@@ -5,6 +5,7 @@
 #include "core/support/format.h"
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
+#include "runtime/bytes.h"
 #include "runtime/efi_globals.h"
 
 namespace {
@@ -174,7 +175,7 @@ UINTN DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path) {
   return IsMalformed(last) ? size : size + kDevicePathEndLength;
 }
 
-bool IsValidDevicePath(Bytes bytes) {
+bool IsValidDevicePath(std::span<const UINT8> bytes) {
   ByteReader in(bytes);
   while (in.Ok() && in.Remaining() > 0) {
     ByteReader header = in;

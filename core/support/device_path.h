@@ -4,7 +4,8 @@
 // from the boot-services pool, end with an end node, and are null when the pool has no room.
 #pragma once
 
-#include "runtime/bytes.h"
+#include <span>
+
 #include "uefi/base.h"
 #include "uefi/device_path.h"
 
@@ -16,7 +17,7 @@ UINTN DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path);
 
 // Whether bytes hold exactly one well-formed path: nodes that stay inside the span, and an
 // end node as the last of them. For paths that come from outside (load options, variables).
-bool IsValidDevicePath(Bytes bytes);
+bool IsValidDevicePath(std::span<const UINT8> bytes);
 
 // A copy; null for null. A malformed path is copied up to its bad node and ended there.
 EFI_DEVICE_PATH_PROTOCOL* DevicePathDuplicate(const EFI_DEVICE_PATH_PROTOCOL* path);
