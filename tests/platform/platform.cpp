@@ -68,6 +68,7 @@ void Platform::InstallConsoles() {
                         keyboard_.ProtocolEx()) &&
       !handles_.Install(&consoleOut, &EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                         textOut_.Protocol()) &&
+      !handles_.Install(&consoleOut, &EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, graphics_.Protocol()) &&
       !handles_.Install(&standardError, &EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                         stdErr_.Protocol()) &&
       !handles_.Install(&statusCode, &EFI_STATUS_CODE_RUNTIME_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,

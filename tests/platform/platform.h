@@ -18,6 +18,7 @@
 #include "tests/platform/console.h"
 #include "tests/platform/debug_log.h"
 #include "tests/platform/events.h"
+#include "tests/platform/graphics.h"
 #include "tests/platform/handles.h"
 #include "tests/platform/hardware_sim.h"
 #include "tests/platform/images.h"
@@ -51,6 +52,7 @@ class Platform {
   PlatformTextOutput& TextOut() { return textOut_; }
   PlatformTextOutput& StdErr() { return stdErr_; }
   PlatformKeyboard& Keyboard() { return keyboard_; }
+  PlatformGraphics& Graphics() { return graphics_; }
   PlatformDebugLog& DebugLog() { return debugLog_; }
   HardwareSim& Hardware() { return HardwareSim::Instance(); }
 
@@ -83,6 +85,7 @@ class Platform {
   PlatformTextOutput textOut_;
   PlatformTextOutput stdErr_;
   PlatformKeyboard keyboard_;
+  PlatformGraphics graphics_;
   PlatformDebugLog debugLog_;
 
   EFI_SYSTEM_TABLE systemTable_{};
