@@ -72,7 +72,11 @@ void Platform::InstallConsoles() {
       !handles_.Install(&standardError, &EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                         stdErr_.Protocol()) &&
       !handles_.Install(&statusCode, &EFI_STATUS_CODE_RUNTIME_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
-                        PlatformDebugLog::Protocol());
+                        PlatformDebugLog::Protocol()) &&
+      !handles_.Install(&hiiHandle_, &EFI_HII_DATABASE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, hii_.Database()) &&
+      !handles_.Install(&hiiHandle_, &EFI_HII_STRING_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, hii_.Strings()) &&
+      !handles_.Install(&hiiHandle_, &EFI_HII_FONT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, hii_.Font()) &&
+      !handles_.Install(&hiiHandle_, &EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, hii_.ConfigRouting());
   if (!installed) PlatformFail("the consoles could not be installed");
   systemTable_.ConsoleInHandle = consoleIn;
   systemTable_.ConIn = keyboard_.Protocol();

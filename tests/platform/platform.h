@@ -21,6 +21,7 @@
 #include "tests/platform/graphics.h"
 #include "tests/platform/handles.h"
 #include "tests/platform/hardware_sim.h"
+#include "tests/platform/hii.h"
 #include "tests/platform/images.h"
 #include "tests/platform/memory.h"
 #include "tests/platform/runtime.h"
@@ -54,6 +55,7 @@ class Platform {
   PlatformKeyboard& Keyboard() { return keyboard_; }
   PlatformGraphics& Graphics() { return graphics_; }
   PlatformDebugLog& DebugLog() { return debugLog_; }
+  PlatformHii& Hii() { return hii_; }
   HardwareSim& Hardware() { return HardwareSim::Instance(); }
 
   // Shorthands for the most common calls.
@@ -87,6 +89,7 @@ class Platform {
   PlatformKeyboard keyboard_;
   PlatformGraphics graphics_;
   PlatformDebugLog debugLog_;
+  PlatformHii hii_;
 
   EFI_SYSTEM_TABLE systemTable_{};
   EFI_BOOT_SERVICES bootServices_{};
@@ -96,6 +99,7 @@ class Platform {
   EFI_HANDLE consoleHandle_ = nullptr;
   EFI_HANDLE stdErrHandle_ = nullptr;
   EFI_HANDLE statusCodeHandle_ = nullptr;
+  EFI_HANDLE hiiHandle_ = nullptr;
   UINT64 monotonicCount_ = 0;
   UINTN watchdogTimeout_ = 0;
   bool bootServicesExited_ = false;
