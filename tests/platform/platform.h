@@ -26,6 +26,7 @@
 #include "tests/platform/memory.h"
 #include "tests/platform/runtime.h"
 #include "tests/platform/variables.h"
+#include "tests/platform/volumes.h"
 #include "uefi/system_table.h"
 
 class Platform {
@@ -56,6 +57,7 @@ class Platform {
   PlatformGraphics& Graphics() { return graphics_; }
   PlatformDebugLog& DebugLog() { return debugLog_; }
   PlatformHii& Hii() { return hii_; }
+  PlatformVolumes& Volumes() { return volumes_; }
   HardwareSim& Hardware() { return HardwareSim::Instance(); }
 
   // Shorthands for the most common calls.
@@ -90,6 +92,7 @@ class Platform {
   PlatformGraphics graphics_;
   PlatformDebugLog debugLog_;
   PlatformHii hii_;
+  PlatformVolumes volumes_;
 
   EFI_SYSTEM_TABLE systemTable_{};
   EFI_BOOT_SERVICES bootServices_{};
