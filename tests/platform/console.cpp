@@ -1,5 +1,7 @@
 #include "tests/platform/console.h"
 
+#include <inttypes.h>
+
 #include "tests/platform/platform.h"
 #include "tests/platform/platform_check.h"
 
@@ -98,8 +100,8 @@ PlatformTextOutput::PlatformTextOutput() {
 
 TEXT_CELL PlatformTextOutput::Cell(UINTN column, UINTN row) const {
   if (column >= Columns() || row >= Rows())
-    PlatformFail("TextOut cell (%llu, %llu) is off the %ux%u screen", static_cast<unsigned long long>(column),
-                 static_cast<unsigned long long>(row), Columns(), Rows());
+    PlatformFail("TextOut cell (%" PRIu64 ", %" PRIu64 ") is off the %ux%u screen", static_cast<UINT64>(column),
+                 static_cast<UINT64>(row), Columns(), Rows());
   return cells_[row * Columns() + column];
 }
 

@@ -1,5 +1,6 @@
 #include "tests/platform/memory.h"
 
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,8 +66,9 @@ std::string PlatformMemory::DescribeLive(UINT64 sinceMark) const {
   std::string text;
   for (const MEMORY_BLOCK& block : LiveBlocks(sinceMark)) {
     char line[128];
-    snprintf(line, sizeof(line), "  #%llu %s %p, %llu bytes, type %u\n", static_cast<unsigned long long>(block.Serial),
-             block.Pages ? "pages" : "pool", block.Address, static_cast<unsigned long long>(block.Size), block.Type);
+    snprintf(line, sizeof(line), "  #%" PRIu64 " %s %p, %" PRIu64 " bytes, type %u\n",
+             static_cast<UINT64>(block.Serial), block.Pages ? "pages" : "pool", block.Address,
+             static_cast<UINT64>(block.Size), block.Type);
     text += line;
   }
   return text;
@@ -140,11 +142,10 @@ EFI_STATUS PlatformMemory::FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
   void* address = reinterpret_cast<void*>(memory);
   const auto found = pages_.find(address);
   if (found == pages_.end())
-    PlatformFail("FreePages(0x%llx): AllocatePages gave no range here", static_cast<unsigned long long>(memory));
+    PlatformFail("FreePages(0x%" PRIx64 "): AllocatePages gave no range here", static_cast<UINT64>(memory));
   if (found->second.Size != pages * kPageSize)
-    PlatformFail("FreePages(0x%llx, %llu): the range has %llu pages", static_cast<unsigned long long>(memory),
-                 static_cast<unsigned long long>(pages),
-                 static_cast<unsigned long long>(found->second.Size / kPageSize));
+    PlatformFail("FreePages(0x%" PRIx64 ", %" PRIu64 "): the range has %" PRIu64 " pages", static_cast<UINT64>(memory),
+                 static_cast<UINT64>(pages), static_cast<UINT64>(found->second.Size / kPageSize));
   munmap(address, found->second.Size);
   pages_.erase(found);
   ++mapKey_;
@@ -162,7 +163,7 @@ EFI_STATUS PlatformMemory::GetMemoryMap(UINTN* mapSize, EFI_MEMORY_DESCRIPTOR* m
     *mapSize = needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  if (!map || !mapKey) return EFI_INVALID_PARAMETER;
+  if ((!map && needed) || !mapKey) return EFI_INVALID_PARAMETER;
   UINTN i = 0;
   for (const auto& [address, block] : pages_) {
     const auto start = reinterpret_cast<EFI_PHYSICAL_ADDRESS>(address);

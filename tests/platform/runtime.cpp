@@ -1,5 +1,6 @@
 #include "tests/platform/runtime.h"
 
+#include <inttypes.h>
 #include <string.h>
 
 #include "tests/platform/platform.h"
@@ -119,7 +120,7 @@ void PlatformRuntime::ResetSystem(EFI_RESET_TYPE type, EFI_STATUS status, UINTN 
                                   Platform::Current().Events().Now()});
   if (observer_) observer_(resets_.back());
   if (catchers_.empty())
-    PlatformFail("ResetSystem(type %u, status 0x%llx) outside Platform::Runtime().RunUntilReset", type,
-                 static_cast<unsigned long long>(status));
+    PlatformFail("ResetSystem(type %u, status 0x%" PRIx64 ") outside Platform::Runtime().RunUntilReset", type,
+                 static_cast<UINT64>(status));
   longjmp(*catchers_.back(), 1);
 }

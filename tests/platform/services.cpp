@@ -176,6 +176,7 @@ EFI_STATUS EFIAPI ExitBootServicesService(EFI_HANDLE image, UINTN mapKey) {
   P().Memory().GetMemoryMap(&size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(map.data()), &key, &descriptorSize,
                             &version);
   if (mapKey != key) return EFI_INVALID_PARAMETER;
+  P().Events().SignalGroup(PlatformEvents::kExitBootServicesGroup);
   P().ExitBootServices();
   return EFI_SUCCESS;
 }
@@ -259,7 +260,7 @@ UINT32 Crc32(const void* data, UINTN size) {
   const auto* bytes = static_cast<const UINT8*>(data);
   for (UINTN i = 0; i < size; ++i) {
     crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kReflectedPolynomial & (0 - (crc & 1)));
+    for (UINT32 bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kReflectedPolynomial & (0 - (crc & 1)));
   }
   return ~crc;
 }

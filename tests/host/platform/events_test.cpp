@@ -164,3 +164,18 @@ TEST_F(PlatformEventsTest, GroupsAreSignalledTogether) {
   EXPECT_EQ(gCalls.back(), "first@8");
   EXPECT_EQ(gCalls.size(), 3u);
 }
+
+TEST_F(PlatformEventsTest, ExitBootServicesSignalsItsEvents) {
+  EFI_EVENT legacy, grouped;
+  gBS->CreateEvent(EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY, Record, const_cast<char*>("legacy"), &legacy);
+  gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Record, "grouped", &PlatformEvents::kExitBootServicesGroup,
+                     &grouped);
+  UINTN size = 0, key = 0, descriptorSize = 0;
+  UINT32 version = 0;
+  EXPECT_EQ(gBS->GetMemoryMap(&size, nullptr, &key, &descriptorSize, &version), EFI_SUCCESS);
+  EXPECT_EQ(gBS->ExitBootServices(gImageHandle, key + 1), EFI_INVALID_PARAMETER);
+  EXPECT_TRUE(gCalls.empty());
+  ASSERT_EQ(gBS->ExitBootServices(gImageHandle, key), EFI_SUCCESS);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"legacy@16", "grouped@8"}));
+  EXPECT_TRUE(platform.BootServicesExited());
+}

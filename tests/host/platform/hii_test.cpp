@@ -232,7 +232,7 @@ TEST_F(PlatformHiiTest, PackageNotificationsFollowTheListsChanges) {
   EFI_HANDLE notifies[3];
   const EFI_HII_DATABASE_NOTIFY_TYPE types[] = {EFI_HII_DATABASE_NOTIFY_NEW_PACK, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
                                                 EFI_HII_DATABASE_NOTIFY_ADD_PACK};
-  for (int i = 0; i < 3; ++i)
+  for (UINTN i = 0; i < 3; ++i)
     ASSERT_EQ(
         database->RegisterPackageNotify(database, EFI_HII_PACKAGE_FORMS, nullptr, OnPackage, types[i], &notifies[i]),
         EFI_SUCCESS);
@@ -241,7 +241,7 @@ TEST_F(PlatformHiiTest, PackageNotificationsFollowTheListsChanges) {
             EFI_INVALID_PARAMETER);
 
   EFI_HANDLE driver = nullptr;
-  int anything = 0;
+  UINT32 anything = 0;
   gBS->InstallProtocolInterface(&driver, &EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &anything);
   const Bytes forms = Package(EFI_HII_PACKAGE_FORMS, {1, 2, 3, 4});
   const Bytes guidPackage = [] {
@@ -284,7 +284,7 @@ TEST_F(PlatformHiiTest, GlyphsAreNarrowOrWide) {
   EFI_HII_FONT_PROTOCOL* font = platform.Hii().Font();
   const CHAR16 chars[] = {u'A', 0x4E2D, 0xAC00, 0xFF21, 0x00E9};
   const UINT16 widths[] = {8, 16, 16, 16, 8};
-  for (int i = 0; i < 5; ++i) {
+  for (UINTN i = 0; i < 5; ++i) {
     EFI_IMAGE_OUTPUT* glyph = nullptr;
     UINTN baseline = 0;
     ASSERT_EQ(font->GetGlyph(font, chars[i], nullptr, &glyph, &baseline), EFI_SUCCESS);

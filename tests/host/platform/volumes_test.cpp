@@ -118,8 +118,9 @@ TEST(PlatformVolumes, FilesAndSectionsAreRead) {
   for (const CASE& c : cases) {
     EFI_STATUS status;
     const std::string found = Section(fv, c.File, c.Type, c.Instance, &status);
-    EXPECT_EQ(status, c.Status) << "type " << int{c.Type} << " instance " << c.Instance;
-    EXPECT_EQ(found.substr(0, c.Starts.size()), c.Starts) << "type " << int{c.Type} << " instance " << c.Instance;
+    EXPECT_EQ(status, c.Status) << "type " << static_cast<UINT32>(c.Type) << " instance " << c.Instance;
+    EXPECT_EQ(found.substr(0, c.Starts.size()), c.Starts)
+        << "type " << static_cast<UINT32>(c.Type) << " instance " << c.Instance;
   }
 }
 
