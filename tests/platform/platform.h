@@ -18,6 +18,7 @@
 #include "tests/platform/console.h"
 #include "tests/platform/debug_log.h"
 #include "tests/platform/events.h"
+#include "tests/platform/file_systems.h"
 #include "tests/platform/graphics.h"
 #include "tests/platform/handles.h"
 #include "tests/platform/hardware_sim.h"
@@ -57,7 +58,8 @@ class Platform {
   PlatformGraphics& Graphics() { return graphics_; }
   PlatformDebugLog& DebugLog() { return debugLog_; }
   PlatformHii& Hii() { return hii_; }
-  PlatformVolumes& Volumes() { return volumes_; }
+  PlatformVolumes& Volumes() { return volumes_; }  // firmware volumes
+  PlatformFileSystems& FileSystems() { return fileSystems_; }
   HardwareSim& Hardware() { return HardwareSim::Instance(); }
 
   // Shorthands for the most common calls.
@@ -93,6 +95,7 @@ class Platform {
   PlatformDebugLog debugLog_;
   PlatformHii hii_;
   PlatformVolumes volumes_;
+  PlatformFileSystems fileSystems_;
 
   EFI_SYSTEM_TABLE systemTable_{};
   EFI_BOOT_SERVICES bootServices_{};
