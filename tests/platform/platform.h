@@ -9,7 +9,15 @@
 //   EXPECT_EQ(platform.TextOut().RowAscii(0).substr(0, 5), "Setup");
 //
 // Misuse that real firmware would punish later or at random (a double free, restoring the TPL
-// upwards, using a closed event) ends the test with a message and the caller's stack.
+// upwards, using a closed event, a service above its TPL) ends the test with a message and the
+// caller's stack.
+//
+// What is installed at the start: Simple Text Input and Input Ex on the console-in handle,
+// Simple Text Output and Graphics Output on the console-out handle, a second Simple Text Output
+// for StdErr, Status Code Runtime, the four HII services, and the Loaded Image protocols on the
+// product's image handle. Firmware volumes (Volumes), storage volumes (FileSystems) and images
+// (Images) come when a test adds them. Time is virtual: it moves only through AdvanceTime,
+// Stall, waits, reads of the time-stamp counter and empty key reads.
 #pragma once
 
 #include <memory>
