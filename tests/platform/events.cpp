@@ -15,9 +15,9 @@ constexpr UINTN kEventValueBase = 0x00E7E00000000000ull;
 constexpr UINTN kEventValueStep = 0x10;
 
 // The timer tick of this platform: a periodic or relative timer of 0 fires once per tick.
-constexpr UINT64 kTimerTick = Milliseconds(10);
+constexpr UINT64 kTimerTick = VirtualTime::Milliseconds(10);
 constexpr UINT64 kNanosecondsPer100ns = 100;
-constexpr UINT64 kDefaultWaitLimit = Seconds(3600);
+constexpr UINT64 kDefaultWaitLimit = VirtualTime::Seconds(3600);
 
 constexpr UINT32 kKnownEventTypes = EVT_TIMER | EVT_RUNTIME | EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL |
                                     EVT_SIGNAL_EXIT_BOOT_SERVICES | EVT_SIGNAL_VIRTUAL_ADDRESS_CHANGE;
@@ -218,7 +218,7 @@ void PlatformEvents::Idle(UINT64 waitStart) {
   if (NextDueTime(&due)) {
     if (due - waitStart > waitLimit_)
       PlatformFail("WaitForEvent has waited %" PRIu64 " ms of virtual time and nothing it waits for came",
-                   static_cast<UINT64>((due - waitStart) / Milliseconds(1)));
+                   static_cast<UINT64>((due - waitStart) / VirtualTime::Milliseconds(1)));
     AdvanceTime(due > now_ ? due - now_ : 0);
     return;
   }

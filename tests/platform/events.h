@@ -11,9 +11,13 @@
 
 #include "uefi/boot_services.h"
 
+// Spans of virtual time, in nanoseconds.
+namespace VirtualTime {
 constexpr UINT64 kNanosecondsPerSecond = 1000000000ull;
+constexpr UINT64 Microseconds(UINT64 us) { return us * 1000ull; }
 constexpr UINT64 Milliseconds(UINT64 ms) { return ms * 1000000ull; }
 constexpr UINT64 Seconds(UINT64 s) { return s * kNanosecondsPerSecond; }
+}  // namespace VirtualTime
 
 class PlatformEvents {
  public:

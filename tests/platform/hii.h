@@ -126,4 +126,5 @@ class PlatformHii {
   std::vector<PACKAGE_LIST> lists_;
   std::vector<NOTIFY> notifies_;
   UINT64 nextHandle_ = 1;
+  UINT64 nextNotify_ = 1;
 };

@@ -179,7 +179,7 @@ EFI_HANDLE PlatformHii::DriverOfPath(std::span<const UINT8> path) const {
   for (EFI_HANDLE handle : handles.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
     const auto* own =
         static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(handles.Interface(handle, EFI_DEVICE_PATH_PROTOCOL_GUID));
-    if (own && DevicePathSize(own) == path.size() && memcmp(own, path.data(), path.size()) == 0) return handle;
+    if (own && PlatformDevicePathSize(own) == path.size() && memcmp(own, path.data(), path.size()) == 0) return handle;
   }
   return nullptr;
 }
@@ -345,7 +345,7 @@ EFI_STATUS PlatformHii::GetAltConfig(const CHAR16* response, const EFI_GUID* gui
     if (!ParseHeader(section, &header)) return EFI_INVALID_PARAMETER;
     if (guid && !(header.HasGuid && header.Guid == *guid)) continue;
     if (name && !(header.HasName && header.Name == name)) continue;
-    if (path && !(header.HasPath && header.Path.size() == DevicePathSize(path) &&
+    if (path && !(header.HasPath && header.Path.size() == PlatformDevicePathSize(path) &&
                   memcmp(header.Path.data(), path, header.Path.size()) == 0))
       continue;
     Text body = section.substr(header.Length);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "tests/platform/byte_reader.h"
 #include "tests/platform/hii.h"
 #include "tests/platform/platform.h"
+#include "tests/platform/platform_reader.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void AppendWide(std::vector<UINT8>& out, const std::u16string& text) {
 // SCSU text of the single-byte form: bytes stand for U+0000 to U+00FF. The standard's window
 // and mode switches (bytes below 0x20 other than tab, line feed and carriage return) are not
 // taken.
-bool ReadScsu(ByteReader& in, std::u16string* text) {
+bool ReadScsu(PlatformReader& in, std::u16string* text) {
   for (;;) {
     const UINT8 b = in.Read<UINT8>();
     if (!in.Ok()) return false;
@@ -172,7 +172,7 @@ std::optional<std::u16string> PlatformHii::String(EFI_HII_HANDLE handle, EFI_STR
 // --- parsing and building packages
 
 bool PlatformHii::ParseStrings(std::span<const UINT8> package, STRING_PACKAGE* strings) {
-  ByteReader in(package);
+  PlatformReader in(package);
   in.Skip(sizeof(EFI_HII_PACKAGE_HEADER));
   const UINT32 headerSize = in.Read<UINT32>();
   const UINT32 blocksAt = in.Read<UINT32>();
@@ -289,7 +289,7 @@ std::vector<UINT8> PlatformHii::PackageBytes(const PACKAGE& package) {
 bool PlatformHii::ParseList(const EFI_HII_PACKAGE_LIST_HEADER* list, std::vector<PACKAGE>* packages) {
   const UINT32 total = list->PackageLength;
   if (total < sizeof(EFI_HII_PACKAGE_LIST_HEADER)) return false;
-  ByteReader in(std::span<const UINT8>(reinterpret_cast<const UINT8*>(list), total));
+  PlatformReader in(std::span<const UINT8>(reinterpret_cast<const UINT8*>(list), total));
   in.Skip(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
   for (;;) {
     const UINTN start = in.Offset();
@@ -457,7 +457,7 @@ EFI_STATUS PlatformHii::RegisterPackageNotify(UINT8 type, const EFI_GUID* guid, 
     default: return EFI_INVALID_PARAMETER;
   }
   if (!Memory().TakeAllocation()) return EFI_OUT_OF_RESOURCES;
-  const auto id = reinterpret_cast<EFI_HANDLE>(kNotifyHandleBase + kValueStep * (notifies_.size() + nextHandle_++));
+  const auto id = reinterpret_cast<EFI_HANDLE>(kNotifyHandleBase + kValueStep * nextNotify_++);
   notifies_.push_back(NOTIFY{id, type, guid ? *guid : EFI_GUID{}, notify, notifyType});
   *handle = id;
   return EFI_SUCCESS;

@@ -54,8 +54,8 @@ bool PlatformMemory::TakeAllocation() {
   return true;
 }
 
-std::vector<MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
-  std::vector<MEMORY_BLOCK> live;
+std::vector<PLATFORM_MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
+  std::vector<PLATFORM_MEMORY_BLOCK> live;
   for (const auto* blocks : {&pool_, &pages_})
     for (const auto& [address, block] : *blocks)
       if (block.Serial > sinceMark) live.push_back(block);
@@ -64,7 +64,7 @@ std::vector<MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
 
 std::string PlatformMemory::DescribeLive(UINT64 sinceMark) const {
   std::string text;
-  for (const MEMORY_BLOCK& block : LiveBlocks(sinceMark)) {
+  for (const PLATFORM_MEMORY_BLOCK& block : LiveBlocks(sinceMark)) {
     char line[128];
     snprintf(line, sizeof(line), "  #%" PRIu64 " %s %p, %" PRIu64 " bytes, type %u\n",
              static_cast<UINT64>(block.Serial), block.Pages ? "pages" : "pool", block.Address,
@@ -81,7 +81,7 @@ EFI_STATUS PlatformMemory::AllocatePool(EFI_MEMORY_TYPE type, UINTN size, void**
   void* address = malloc(size ? size : 1);
   if (!address) return EFI_OUT_OF_RESOURCES;
   memset(address, kFreshPoolByte, size);
-  pool_[address] = MEMORY_BLOCK{address, size, type, ++serial_, false};
+  pool_[address] = PLATFORM_MEMORY_BLOCK{address, size, type, ++serial_, false};
   *buffer = address;
   return EFI_SUCCESS;
 }
@@ -132,7 +132,7 @@ EFI_STATUS PlatformMemory::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE
     munmap(address, size);
     return EFI_NOT_FOUND;
   }
-  pages_[address] = MEMORY_BLOCK{address, size, memoryType, ++serial_, true};
+  pages_[address] = PLATFORM_MEMORY_BLOCK{address, size, memoryType, ++serial_, true};
   ++mapKey_;
   *memory = start;
   return EFI_SUCCESS;

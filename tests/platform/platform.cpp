@@ -20,7 +20,7 @@ void SealHeader(TABLE* table, UINT64 signature) {
   table->Hdr.Revision = kUefiRevision;
   table->Hdr.HeaderSize = sizeof(TABLE);
   table->Hdr.CRC32 = 0;
-  table->Hdr.CRC32 = Crc32(table, sizeof(TABLE));
+  table->Hdr.CRC32 = PlatformCrc32(table, sizeof(TABLE));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ bool Platform::Exists() { return gPlatform != nullptr; }
 Platform::Platform() {
   if (gPlatform) PlatformFail("a second Platform was made while one is alive");
   gPlatform = this;
-  HardwareSim::Instance().Clear();
+  PlatformHardware::Instance().Clear();
   events_.SetCloseObserver([this](EFI_EVENT event) { handles_.ForgetEvent(event); });
   BuildTables();
   keyboard_.Start();
@@ -50,8 +50,8 @@ Platform::~Platform() {
 }
 
 void Platform::BuildTables() {
-  FillBootServices(&bootServices_);
-  FillRuntimeServices(&runtimeServices_);
+  PlatformFillBootServices(&bootServices_);
+  PlatformFillRuntimeServices(&runtimeServices_);
   SealHeader(&bootServices_, kBootServicesSignature);
   SealHeader(&runtimeServices_, kRuntimeServicesSignature);
   systemTable_.FirmwareVendor = gFirmwareVendor;
@@ -91,7 +91,7 @@ void Platform::InstallConsoles() {
   systemTable_.Hdr.Revision = kUefiRevision;
   systemTable_.Hdr.HeaderSize = sizeof(EFI_SYSTEM_TABLE);
   systemTable_.Hdr.CRC32 = 0;
-  systemTable_.Hdr.CRC32 = Crc32(&systemTable_, sizeof(systemTable_));
+  systemTable_.Hdr.CRC32 = PlatformCrc32(&systemTable_, sizeof(systemTable_));
 }
 
 EFI_STATUS Platform::InstallConfigurationTable(const EFI_GUID* guid, void* table) {
@@ -110,7 +110,7 @@ EFI_STATUS Platform::InstallConfigurationTable(const EFI_GUID* guid, void* table
   systemTable_.NumberOfTableEntries = configTables_.size();
   systemTable_.ConfigurationTable = configTables_.empty() ? nullptr : configTables_.data();
   systemTable_.Hdr.CRC32 = 0;
-  systemTable_.Hdr.CRC32 = Crc32(&systemTable_, sizeof(systemTable_));
+  systemTable_.Hdr.CRC32 = PlatformCrc32(&systemTable_, sizeof(systemTable_));
   // The standard has the table's GUID signalled as an event group.
   events_.SignalGroup(*guid);
   return EFI_SUCCESS;

@@ -68,7 +68,7 @@ class Platform {
   PlatformHii& Hii() { return hii_; }
   PlatformVolumes& Volumes() { return volumes_; }  // firmware volumes
   PlatformFileSystems& FileSystems() { return fileSystems_; }
-  HardwareSim& Hardware() { return HardwareSim::Instance(); }
+  PlatformHardware& Hardware() { return PlatformHardware::Instance(); }
 
   // Shorthands for the most common calls.
   void AdvanceTime(UINT64 nanoseconds) { events_.AdvanceTime(nanoseconds); }

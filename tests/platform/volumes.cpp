@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "tests/platform/byte_reader.h"
 #include "tests/platform/platform.h"
 #include "tests/platform/platform_check.h"
+#include "tests/platform/platform_reader.h"
 #include "uefi/hii/package.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr EFI_FV_ATTRIBUTES kVolumeAttributes =
 constexpr UINTN kMaxEncapsulationDepth = 8;
 
 using VOLUME = PlatformVolumes::VOLUME;
-using FILE_RECORD = PlatformVolumes::FILE;
+using FILE_RECORD = PlatformVolumes::FV_FILE;
 
 UINTN AlignUp(UINTN value, UINTN alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -50,7 +50,7 @@ bool IsLiveFile(UINT8 state) {
 
 bool ParseFile(std::span<const UINT8> volume, UINTN offset, bool erasePolarity, FILE_RECORD* file, UINTN* size,
                bool* live) {
-  ByteReader in(volume.subspan(offset));
+  PlatformReader in(volume.subspan(offset));
   const auto header = in.Read<EFI_FFS_FILE_HEADER>();
   if (!in.Ok()) return false;
   UINTN headerSize = sizeof(EFI_FFS_FILE_HEADER);
@@ -94,7 +94,7 @@ struct SECTION {
 bool ParseSections(std::span<const UINT8> bytes, std::vector<SECTION>* sections) {
   UINTN offset = 0;
   while (offset < bytes.size()) {
-    ByteReader in(bytes.subspan(offset));
+    PlatformReader in(bytes.subspan(offset));
     const auto header = in.Read<EFI_COMMON_SECTION_HEADER>();
     UINT64 size = FfsSize24(header.Size);
     UINTN headerSize = sizeof(EFI_COMMON_SECTION_HEADER);
@@ -127,7 +127,7 @@ bool FindSection(std::span<const UINT8> bytes, EFI_SECTION_TYPE type, UINTN* ins
         return true;
       }
     }
-    ByteReader in(section.Body);
+    PlatformReader in(section.Body);
     if (section.Type == EFI_SECTION_COMPRESSION) {
       in.Skip(sizeof(UINT32));
       const UINT8 compression = in.Read<UINT8>();
@@ -267,7 +267,7 @@ EFI_STATUS EFIAPI SetInfoService(const EFI_FIRMWARE_VOLUME2_PROTOCOL*, const EFI
 
 // The volume header, then every file; the volume's name comes from its extended header.
 bool ParseVolume(std::span<const UINT8> bytes, std::vector<FILE_RECORD>* files, EFI_GUID* name) {
-  ByteReader in(bytes);
+  PlatformReader in(bytes);
   const auto header = in.Read<EFI_FIRMWARE_VOLUME_HEADER>();
   if (!in.Ok() || header.Signature != EFI_FVH_SIGNATURE || header.Revision != EFI_FVH_REVISION) return false;
   if (!(header.FileSystemGuid == EFI_FIRMWARE_FILE_SYSTEM2_GUID) &&
@@ -279,7 +279,7 @@ bool ParseVolume(std::span<const UINT8> bytes, std::vector<FILE_RECORD>* files, 
   const std::span<const UINT8> volume = bytes.first(static_cast<UINTN>(header.FvLength));
   if (Sum16(volume.first(header.HeaderLength)) != 0) return false;
   if (header.ExtHeaderOffset) {
-    ByteReader ext(volume);
+    PlatformReader ext(volume);
     ext.Seek(header.ExtHeaderOffset);
     *name = ext.Read<EFI_GUID>();
     if (!ext.Ok()) return false;
@@ -350,7 +350,7 @@ void PlatformVolumes::BindImage(EFI_HANDLE image, EFI_HANDLE volumeHandle, const
   const auto found = std::find_if(volumes_.begin(), volumes_.end(),
                                   [volumeHandle](const auto& v) { return v->Handle == volumeHandle; });
   if (found == volumes_.end()) PlatformFail("BindImage: %p is no volume of this platform", volumeHandle);
-  if (!FindFile(**found, &file)) PlatformFail("BindImage: the volume has no file %s", GuidText(file).c_str());
+  if (!FindFile(**found, &file)) PlatformFail("BindImage: the volume has no file %s", PlatformGuidText(file).c_str());
   struct {
     MEDIA_FW_VOL_FILEPATH_DEVICE_PATH File;
     EFI_DEVICE_PATH_PROTOCOL End;

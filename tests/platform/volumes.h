@@ -28,7 +28,7 @@ class PlatformVolumes {
   void BindImage(EFI_HANDLE image, EFI_HANDLE volume, const EFI_GUID& file, std::span<const UINT8> packageList = {});
 
   // --- the services
-  struct FILE {
+  struct FV_FILE {
     EFI_GUID Name;
     EFI_FV_FILETYPE Type;
     EFI_FFS_FILE_ATTRIBUTES Attributes;
@@ -37,7 +37,7 @@ class PlatformVolumes {
   struct VOLUME {
     EFI_FIRMWARE_VOLUME2_PROTOCOL Protocol;  // first: the services find the volume from This
     std::vector<UINT8> Bytes;
-    std::vector<FILE> Files;
+    std::vector<FV_FILE> Files;
     std::vector<UINT8> DevicePath;
     EFI_HANDLE Handle;
   };

@@ -93,18 +93,18 @@ TEST_F(PlatformEventsTest, TimersFireInTimeOrderOnTheVirtualClock) {
   const EFI_EVENT periodic = Make(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, "tick");
   gBS->SetTimer(late, TimerRelative, 25 * 10000);  // 25 ms in 100 ns units
   gBS->SetTimer(periodic, TimerPeriodic, 10 * 10000);
-  platform.Events().At(Milliseconds(15), [&] { gCalls.push_back("action"); });
+  platform.Events().At(VirtualTime::Milliseconds(15), [&] { gCalls.push_back("action"); });
 
-  platform.AdvanceTime(Milliseconds(35));
+  platform.AdvanceTime(VirtualTime::Milliseconds(35));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"tick@8", "action", "tick@8", "late@8", "tick@8"}));
-  EXPECT_EQ(platform.Now(), Milliseconds(35));
+  EXPECT_EQ(platform.Now(), VirtualTime::Milliseconds(35));
   EXPECT_FALSE(platform.Events().IsTimerArmed(late));
 
   gBS->SetTimer(periodic, TimerCancel, 0);
   gCalls.clear();
   gBS->Stall(100000);
   EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(platform.Now(), Milliseconds(135));
+  EXPECT_EQ(platform.Now(), VirtualTime::Milliseconds(135));
 }
 
 TEST_F(PlatformEventsTest, TimersWaitWhileInterruptsAreOff) {
@@ -135,7 +135,7 @@ TEST_F(PlatformEventsTest, WaitForEventFollowsTheRules) {
   gBS->SetTimer(timer, TimerRelative, 2 * 10000000ull);
   EXPECT_EQ(gBS->WaitForEvent(1, &timer, &index), EFI_SUCCESS);
   EXPECT_EQ(index, 0u);
-  EXPECT_EQ(platform.Now(), Seconds(2));
+  EXPECT_EQ(platform.Now(), VirtualTime::Seconds(2));
   EXPECT_EQ(gBS->CheckEvent(timer), EFI_NOT_READY);  // the wait consumed the signal
 
   EXPECT_DEATH(gBS->WaitForEvent(1, &timer, &index), "nothing will signal");

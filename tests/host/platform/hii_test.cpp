@@ -396,7 +396,7 @@ TEST_F(PlatformHiiTest, BlockAndConfigConvertEachOther) {
   for (const CASE& c : cases) {
     config = nullptr;
     EXPECT_EQ(routing->BlockToConfig(routing, c.Request.c_str(), block, sizeof(block), &config, &progress), c.Status)
-        << NarrowText(c.Request.c_str());
+        << PlatformNarrowText(c.Request.c_str());
     if (c.Status == EFI_SUCCESS) {
       EXPECT_EQ(std::u16string(config), c.Config);
       gBS->FreePool(config);
