@@ -145,7 +145,10 @@ EFI_STATUS PlatformEvents::SetTimer(EFI_EVENT event, EFI_TIMER_DELAY type, UINT6
   if (!(record.Type & EVT_TIMER) || type > TimerRelative) return EFI_INVALID_PARAMETER;
   record.TimerArmed = false;
   if (type == TimerCancel) return EFI_SUCCESS;
-  const UINT64 delay = std::max(triggerTime * kNanosecondsPer100ns, triggerTime ? 1 : kTimerTick);
+  // A delay past the end of virtual time is as good as never.
+  constexpr UINT64 kNever = ~UINT64{0} / 2;
+  const UINT64 delay =
+      triggerTime == 0 ? kTimerTick : std::min(triggerTime, kNever / kNanosecondsPer100ns) * kNanosecondsPer100ns;
   record.TimerArmed = true;
   record.Due = now_ + delay;
   record.Period = type == TimerPeriodic ? delay : 0;
