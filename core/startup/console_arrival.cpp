@@ -46,7 +46,7 @@ bool HasDevicePath(EFI_HANDLE handle) {
 
 // The next handle newly installed for the record's registration that counts: with a device path
 // when the record asks for one.
-EFI_HANDLE NextArrivedHandle(const CONSOLE_NOTIFY_RECORD& record) {
+EFI_HANDLE NextNewHandle(const CONSOLE_NOTIFY_RECORD& record) {
   for (;;) {
     UINTN count = 0;
     EFI_HANDLE* handles = nullptr;
@@ -57,6 +57,25 @@ EFI_HANDLE NextArrivedHandle(const CONSOLE_NOTIFY_RECORD& record) {
     FreePool(handles);
     if (!handle || !record.DevicePathRequired || HasDevicePath(handle)) return handle;
   }
+}
+
+// A registration reports only instances installed after it, so until the record has found one,
+// the instances already there count too.
+EFI_HANDLE FirstPresentHandle(const CONSOLE_NOTIFY_RECORD& record) {
+  UINTN count = 0;
+  EFI_HANDLE* handles = nullptr;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, record.Protocol, nullptr, &count, &handles))) return nullptr;
+  EFI_HANDLE found = nullptr;
+  for (UINTN i = 0; i < count && !found; ++i) {
+    if (!record.DevicePathRequired || HasDevicePath(handles[i])) found = handles[i];
+  }
+  FreePool(handles);
+  return found;
+}
+
+EFI_HANDLE NextArrivedHandle(const CONSOLE_NOTIFY_RECORD& record) {
+  const EFI_HANDLE handle = NextNewHandle(record);
+  return handle || record.Handle ? handle : FirstPresentHandle(record);
 }
 
 // Key input is read on the console-in handle. When the console-out handle also carries Simple

@@ -116,6 +116,7 @@ EFI_STATUS FailEntry(EFI_STATUS status) {
   CloseConsoleNotifications();
   UninstallSetupProtocols();
   SetupTeardown(status);
+  VarCacheFreeStoredCopy();
   SetupDataFree();
   TuiFreeScreenBuffers();
   RemoveOwnStrings();
