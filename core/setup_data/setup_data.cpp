@@ -139,7 +139,7 @@ EFI_STATUS ReadSetupDataSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* volume, con
   }
 }
 
-const SETUP_DATA_HEADER& Header() { return *reinterpret_cast<const SETUP_DATA_HEADER*>(gPageDataBase); }
+const SETUP_DATA_HEADER& Header() { return reinterpret_cast<const SETUP_DATA*>(gPageDataBase)->Header; }
 
 }  // namespace
 
@@ -185,7 +185,8 @@ EFI_STATUS SetupDataResolveTables() {
   const UINT8* blob = gPageDataBase;
   const SETUP_DATA_HEADER& header = Header();
   gStaticPageDataBase = blob;
-  gTuiTitleStringIds = reinterpret_cast<UINT16*>(gSetupDataSection + sizeof(EFI_GUID) + header.TitleStringIds);
+  UINT8* writableBlob = gSetupDataSection + sizeof(EFI_GUID);
+  gTuiTitleStringIds = reinterpret_cast<UINT16*>(writableBlob + header.TitleStringIds);
   gPageList = gStaticPageList = reinterpret_cast<const OFFSET_LIST*>(blob + header.PageList);
   gStaticControlArea = blob + header.ControlArea;
   gVariableList = gStaticVariableList = reinterpret_cast<const OFFSET_LIST*>(blob + header.VariableList);

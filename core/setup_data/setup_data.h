@@ -30,6 +30,11 @@ static_assert(offsetof(SETUP_DATA_HEADER, StaticFormSetGuid) == 0x14);
 static_assert(offsetof(SETUP_DATA_HEADER, TitleStringIds) == 0x28);
 static_assert(offsetof(SETUP_DATA_HEADER, FormSetKeyList) == 0x40);
 
+// The blob: its header, then the tables at the header's offsets.
+struct SETUP_DATA {
+  SETUP_DATA_HEADER Header;
+};
+
 // A UINT32 count followed by count UINT32 offsets. The offsets of the page list count from
 // gPageDataBase; those of every other list from the list's own first byte.
 struct OFFSET_LIST {
