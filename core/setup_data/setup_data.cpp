@@ -84,12 +84,11 @@ bool PageFits(Bytes blob, UINT64 at, UINT64 controlAreaAt) {
   return true;
 }
 
-// Page offsets count from the blob's first byte, not from the list.
 bool PageListFits(Bytes blob, const SETUP_DATA_HEADER& header) {
   const auto count = ListCount(blob, header.PageList);
   if (!count) return false;
   for (UINT32 i = 0; i < *count; ++i) {
-    if (!PageFits(blob, ListOffset(blob, header.PageList, i), header.ControlArea)) return false;
+    if (!PageFits(blob, header.PageList + ListOffset(blob, header.PageList, i), header.ControlArea)) return false;
   }
   return true;
 }
@@ -216,14 +215,14 @@ void SetupDataFree() {
 
 UINT32 OffsetListCount(const OFFSET_LIST* list) { return list ? list->Count : 0; }
 
-const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index, const void* base) {
+const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index) {
   if (!list || index >= list->Count) return nullptr;
   const UINT32* offsets = reinterpret_cast<const UINT32*>(list + 1);
-  return static_cast<const UINT8*>(base) + offsets[index];
+  return reinterpret_cast<const UINT8*>(list) + offsets[index];
 }
 
 const SETUP_PAGE* SetupPageAt(UINT32 pageNumber) {
-  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber, gPageDataBase));
+  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber));
 }
 
 const SETUP_VARIABLE* SetupVariableAt(UINT32 variableIndex) {
