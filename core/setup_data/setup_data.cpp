@@ -166,17 +166,18 @@ EFI_STATUS SetupDataRead(EFI_HANDLE imageHandle) {
   UINTN size = 0;
   status = ReadSetupDataSection(static_cast<const EFI_FIRMWARE_VOLUME2_PROTOCOL*>(interface), file, &section, &size);
   if (EFI_ERROR(status)) {
-    DebugPrint(DebugLevel::Error, "Setup data: no section in file %g: %r\n", file, status);
+    DebugPrint(DebugLevel::Error, "setup: no setup data in file %g: %r\n", file, status);
     return status;
   }
   if (!SetupDataIsWellFormed(Bytes(section + sizeof(EFI_GUID), size - sizeof(EFI_GUID)))) {
-    DebugPrint(DebugLevel::Error, "Setup data: %ld bytes that do not hold their own tables\n", size - sizeof(EFI_GUID));
+    DebugPrint(DebugLevel::Error, "setup: the setup data (%ld bytes) does not hold its own tables\n",
+               size - sizeof(EFI_GUID));
     FreePool(section);
     return EFI_VOLUME_CORRUPTED;
   }
   gSetupDataSection = section;
   gPageDataBase = section + sizeof(EFI_GUID);
-  DebugPrint(DebugLevel::Info, "Setup data: read %ld bytes from file %g\n", size - sizeof(EFI_GUID), file);
+  DebugPrint(DebugLevel::Info, "setup: read the setup data (%ld bytes) from file %g\n", size - sizeof(EFI_GUID), file);
   return EFI_SUCCESS;
 }
 
@@ -194,8 +195,8 @@ EFI_STATUS SetupDataResolveTables() {
   gSpecialVariableList = reinterpret_cast<const OFFSET_LIST*>(blob + header.SpecialVariableList);
   gFormSetKeyList = gStaticFormSetKeyList = reinterpret_cast<const OFFSET_LIST*>(blob + header.FormSetKeyList);
   gFormSetKeys = gStaticFormSetKeys = static_cast<const FORMSET_KEY*>(OffsetListEntry(gFormSetKeyList, 0));
-  DebugPrint(DebugLevel::Info, "Setup data: %d pages, %d variables, %d form-set keys\n", OffsetListCount(gPageList),
-             OffsetListCount(gVariableList), OffsetListCount(gFormSetKeyList));
+  DebugPrint(DebugLevel::Info, "setup: the setup data holds %d pages, %d variables, %d form-set keys\n",
+             OffsetListCount(gPageList), OffsetListCount(gVariableList), OffsetListCount(gFormSetKeyList));
 
   if (!gProgressBar) gProgressBar = static_cast<PROGRESS_BAR*>(PoolAllocZeroed(sizeof(PROGRESS_BAR)));
   return gProgressBar ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;

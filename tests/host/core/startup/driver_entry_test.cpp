@@ -114,8 +114,8 @@ TEST_F(DriverEntry, InstallsItsThreeProtocolsInPlaceOfTheStockFormBrowser) {
   EXPECT_EQ(gPostStatus, POST_STATUS_ENTRY);
   EXPECT_EQ(gTuiTitleStringIds[kTitleLineEntry], 3);
   EXPECT_EQ(gTuiTitleStringIds[kVersionLineEntry], 4);
-  EXPECT_TRUE(platform_.DebugLog().Contains("Setup data: read ")) << platform_.DebugLog().Text();
-  EXPECT_TRUE(platform_.DebugLog().Contains("in place of the stock one")) << platform_.DebugLog().Text();
+  EXPECT_TRUE(platform_.DebugLog().Contains("setup: read the setup data")) << platform_.DebugLog().Text();
+  EXPECT_TRUE(platform_.DebugLog().Contains("setup: removed the stock Form Browser 2")) << platform_.DebugLog().Text();
 }
 
 TEST_F(DriverEntry, ConsolesPresentBeforeTheEntryStartThePostScreenOnceDuringIt) {
