@@ -175,7 +175,7 @@ class Board:
 
     def usb_file(self, name: str) -> bytes:
         """A file from the stick, as the board left it."""
-        copy = subprocess.run(["mtype", "-i", str(self.state_dir / "usb.img"), f"::/{name}"], capture_output=True)
+        copy = subprocess.run(["mcopy", "-n", "-i", str(self.state_dir / "usb.img"), f"::/{name}", "-"], capture_output=True)
         if copy.returncode != 0:
             raise BoardError(f"no file {name} on the stick: {copy.stderr.decode().strip()}")
         return copy.stdout
