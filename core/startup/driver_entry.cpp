@@ -158,7 +158,7 @@ EFI_STATUS SetupDriverEntry(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTabl
   status = SetupDataResolveTables();
   if (EFI_ERROR(status)) return FailEntry(status);
   ForceTitleStringIds();
-  status = VarCacheLoad(&gVarCache, nullptr);
+  status = VarCacheLoad(&gVarCache, {});
   if (EFI_ERROR(status)) return FailEntry(status);
 
   HookInvoke(HOOK_DRIVER_ENTRY, HandleOsIndications);

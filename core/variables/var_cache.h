@@ -1,6 +1,11 @@
 // The variable cache: every setup variable of the variable list, held in memory for the
-// driver's life and addressed by its variable index.
+// driver's life and addressed by its variable index. It answers reads and writes of a few bytes
+// of a variable, turns the language variable into a position in the language list and back,
+// and reads and writes whole variables from and to their stores (a UEFI variable, or an HII
+// varstore reached through configuration strings).
 #pragma once
+
+#include <span>
 
 #include "core/forms/setup_records.h"
 #include "uefi/base.h"
@@ -26,25 +31,74 @@ enum SETUP_VARIABLE_INDEX : UINT32 {
   VAR_INDEX_BOOT_COUNT = 11,
   VAR_INDEX_BOOT_NOW_COUNT = 12,
   VAR_INDEX_SELECTED_BOOT_OPTION = 15,
+  VAR_INDEX_REFRESHED_WORD = 18,  // its first 16-bit word is read afresh at every load
   VAR_INDEX_DRIVER_COUNT = 22,
   VAR_INDEX_DRIVER_ORDER = 23,
 };
 
-// The current (edited) value of every variable, one entry per variable index.
+// The store that holds a reset request made at save time.
+constexpr UINT32 kReservedVarStoreId = 0xF017;
+
+// Arrays of entries, one per variable index, each with its own count; each owns its buffers.
+// The current (edited) value of every variable.
 extern VAR_CACHE_ENTRY* gVarCache;
-// The values as last read from their stores, with their count.
+extern UINT32 gVarCacheCount;
+// The values as last read from their stores: the source of gVarCache.
 extern VAR_CACHE_ENTRY* gVarStoredCopy;
 extern UINT32 gVarStoredCopyCount;
+// The standard and manufacturing defaults of every variable.
+extern VAR_CACHE_ENTRY* gVarCacheStdDefaults;
+extern UINT32 gVarCacheStdDefaultsCount;
+extern VAR_CACHE_ENTRY* gVarCacheMfgDefaults;
+extern UINT32 gVarCacheMfgDefaultsCount;
+// gVarCache as the graphical front end found it when it started: the old values it reviews.
+extern VAR_CACHE_ENTRY* gVarCacheAtEntry;
+extern UINT32 gVarCacheAtEntryCount;
+// Set whenever a setup variable changes through VarCacheSetValue; its readers clear it.
+extern UINT8 gVarCacheChanged;
 
 // Whether the variable at an index is a UEFI variable (else an HII varstore).
 bool VarIsUefiVariable(UINT32 index, const SETUP_VARIABLE& record);
+// The attributes a UEFI variable of the list is written with. The password record gets no
+// runtime access, so that no operating system can read it.
+UINT32 VarStoreAttributes(UINT32 index, const SETUP_VARIABLE& record);
 
 // A new pool buffer with the stored value of a variable, or null and size 0 when it has none.
 void* VarStoreRead(UINT32 index, UINTN* size);
+// Writes a whole variable to its store (a never-written one is skipped) and then reloads its
+// cache entry from there. A failed write is returned and leaves the cache as it was.
+EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size);
 
 // (Re)loads gVarCache (target is its address) from the stores, then fills the entries that are
-// still empty from the defaults when they are given.
-EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* defaults);
+// still empty from defaults.
+EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, std::span<const VAR_CACHE_ENTRY> defaults);
 void VarCacheFreeStoredCopy();
 // Frees every entry of gVarCache and the array.
 void VarCacheFree();
+// Frees the buffers of an array of count entries, the array, and clears both.
+void VarCacheFreeArray(VAR_CACHE_ENTRY** array, UINT32* count);
+
+// Reads or writes width bytes at offset of entry index of an array of count entries. An empty
+// entry is first filled from its store; a write past the end grows the entry; a read past it
+// gives zeros for the missing bytes.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 count, UINT32 index, UINTN offset, UINTN width,
+                          void* buffer);
+// From the standard defaults when fromDefaults' low byte is set. The language variable answers
+// its position in the language list as a 16-bit word.
+EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, UINTN fromDefaults);
+// Stores a value into gVarCache. The language variable takes a position in the language list
+// and is written through at once. A value that cannot be converted stores nothing and is
+// EFI_INVALID_PARAMETER. Announces the change unless the variable is one of the quiet ones.
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
+// The conversion and the store only.
+EFI_STATUS VarCacheSetValueSilent(UINT32 index, UINTN offset, UINTN width, const void* value);
+
+// A new pool copy of the cached value: *size bytes, or the whole entry when *size is 0 or
+// larger. Null and *size = 0 when the entry is empty.
+void* VarCacheGetCopy(UINT32 index, UINTN* size);
+// The cached value when there is one, else the stored one. name and guid are not used.
+void* VarCacheGetOrRead(UINT32 index, const CHAR16* name, const EFI_GUID* guid, UINTN* size);
+// Replaces the cache entry by the stored value, when there is one.
+void VarCacheReloadVariable(UINT32 index);
+// The first variable of the reserved store, with its index; null when the list has none.
+const SETUP_VARIABLE* VarListFindReservedStore(UINT32* index);
