@@ -61,6 +61,25 @@ struct RECORD_NAME {
   }
 };
 
+// The count of one of the cache's own arrays; the variable list's for any other.
+UINT32 ArrayCount(const VAR_CACHE_ENTRY* array) {
+  if (array == gVarCache) return gVarCacheCount;
+  if (array == gVarStoredCopy) return gVarStoredCopyCount;
+  if (array == gVarCacheStdDefaults) return gVarCacheStdDefaultsCount;
+  if (array == gVarCacheMfgDefaults) return gVarCacheMfgDefaultsCount;
+  if (array == gVarCacheAtEntry) return gVarCacheAtEntryCount;
+  return OffsetListCount(gVariableList);
+}
+
+EFI_STATUS GrowArray(VAR_CACHE_ENTRY** array, UINT32* count, UINT32 newCount) {
+  if (!*array || *count >= newCount) return EFI_SUCCESS;
+  void* grown = MemReallocate(*array, *count * sizeof(VAR_CACHE_ENTRY), newCount * sizeof(VAR_CACHE_ENTRY));
+  if (!grown) return EFI_OUT_OF_RESOURCES;
+  *array = static_cast<VAR_CACHE_ENTRY*>(grown);
+  *count = newCount;
+  return EFI_SUCCESS;
+}
+
 // Read again while the POST status is at most "in setup"; later, an existing copy is reused.
 EFI_STATUS BuildStoredCopy(UINT32 count) {
   if (gVarStoredCopy && gVarStoredCopyCount == count && gPostStatus > POST_STATUS_IN_SETUP) return EFI_SUCCESS;
@@ -125,7 +144,7 @@ EFI_STATUS StoreLanguage(UINTN width, const void* value) {
 EFI_STATUS StoreValue(UINT32 index, UINTN offset, UINTN width, const void* value) {
   if (!gVarCache || index >= gVarCacheCount) return EFI_INVALID_PARAMETER;
   if (index == VAR_INDEX_LANGUAGE) return StoreLanguage(width, value);
-  return VarCacheAccess(true, gVarCache, gVarCacheCount, index, offset, width, const_cast<void*>(value));
+  return VarCacheAccess(true, gVarCache, index, offset, width, const_cast<void*>(value));
 }
 
 }  // namespace
@@ -230,9 +249,8 @@ void VarCacheFreeStoredCopy() { VarCacheFreeArray(&gVarStoredCopy, &gVarStoredCo
 
 void VarCacheFree() { VarCacheFreeArray(&gVarCache, &gVarCacheCount); }
 
-EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 count, UINT32 index, UINTN offset, UINTN width,
-                          void* buffer) {
-  if (!array || index >= count || index >= OffsetListCount(gVariableList) || !buffer || width == 0 ||
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer) {
+  if (!array || index >= ArrayCount(array) || index >= OffsetListCount(gVariableList) || !buffer || width == 0 ||
       offset > ~UINTN{0} - width) {
     return EFI_INVALID_PARAMETER;
   }
@@ -264,11 +282,29 @@ EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 count, UINT32
   return EFI_SUCCESS;
 }
 
+EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array) {
+  const UINT32 count = OffsetListCount(gVariableList);
+  *array = static_cast<VAR_CACHE_ENTRY*>(PoolAllocZeroed((count ? count : 1) * sizeof(VAR_CACHE_ENTRY)));
+  if (!*array) return EFI_OUT_OF_RESOURCES;
+  for (UINT32 i = 0; i < count; ++i) {
+    UINTN size = 0;
+    void* value = VarStoreRead(i, &size);
+    (*array)[i] = value ? VAR_CACHE_ENTRY{value, size} : VAR_CACHE_ENTRY{};
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS VarCacheGrowArrays(UINT32 count) {
+  EFI_STATUS status = GrowArray(&gVarCache, &gVarCacheCount, count);
+  if (!EFI_ERROR(status)) status = GrowArray(&gVarCacheStdDefaults, &gVarCacheStdDefaultsCount, count);
+  if (!EFI_ERROR(status)) status = GrowArray(&gVarCacheMfgDefaults, &gVarCacheMfgDefaultsCount, count);
+  return status;
+}
+
 EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, UINTN fromDefaults) {
   const bool defaults = (fromDefaults & 0xFF) || !gVarCache;
   VAR_CACHE_ENTRY* array = defaults ? gVarCacheStdDefaults : gVarCache;
-  const UINT32 count = defaults ? gVarCacheStdDefaultsCount : gVarCacheCount;
-  const EFI_STATUS status = VarCacheAccess(false, array, count, index, offset, width, out);
+  const EFI_STATUS status = VarCacheAccess(false, array, index, offset, width, out);
   if (EFI_ERROR(status) || index != VAR_INDEX_LANGUAGE) return status;
   const auto position = LanguagePosition(array[index]);
   if (position) {

@@ -78,11 +78,16 @@ void VarCacheFree();
 // Frees the buffers of an array of count entries, the array, and clears both.
 void VarCacheFreeArray(VAR_CACHE_ENTRY** array, UINT32* count);
 
-// Reads or writes width bytes at offset of entry index of an array of count entries. An empty
-// entry is first filled from its store; a write past the end grows the entry; a read past it
-// gives zeros for the missing bytes.
-EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 count, UINT32 index, UINTN offset, UINTN width,
-                          void* buffer);
+// Reads or writes width bytes at offset of entry index of an array. An index beyond the array's
+// own count (for arrays other than the ones above, beyond the variable list) is refused. An
+// empty entry is first filled from its store; a write past the end grows the entry; a read
+// past it gives zeros for the missing bytes.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
+// A new array of the stored value of every variable of the list.
+EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array);
+// Grows gVarCache and both default arrays (those that exist) to count entries, the new ones
+// empty, when the variable list has grown.
+EFI_STATUS VarCacheGrowArrays(UINT32 count);
 // From the standard defaults when fromDefaults' low byte is set. The language variable answers
 // its position in the language list as a 16-bit word.
 EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, UINTN fromDefaults);
