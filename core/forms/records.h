@@ -44,8 +44,8 @@ inline const void* OffsetListEntry(const OFFSET_LIST* list, UINTN index) { retur
 // SETUP_PAGE: one form. A 32-byte header, then ControlCount UINT32 offsets of the page's
 // controls in the control area.
 
-constexpr UINT64 kPageNoFormSet = 0;            // a page with no form set behind it
-constexpr UINT64 kPageRemovedFormSet = 0xFFFF;  // its form set was removed, the update not yet finished
+constexpr UINT64 kNoFormSetHandle = 0;         // a page with no form set behind it
+constexpr UINT64 kRemovedPageHandle = 0xFFFF;  // its form set was removed, the update not yet finished
 
 namespace PageFlag {
 constexpr UINT32 TopLevel = 0x01;     // offered at the top level
