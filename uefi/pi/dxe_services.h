@@ -1,4 +1,4 @@
-// DXE services table (PI 1.8, volume 2, chapter 9): global coherency domain services and the
+// DXE services table (PI 1.8, volume 2): global coherency domain services and the
 // dispatcher services. Found as a configuration table of the EFI system table.
 #pragma once
 

@@ -13,7 +13,7 @@ constexpr EFI_GUID EFI_FIRMWARE_FILE_SYSTEM3_GUID = {
 constexpr EFI_GUID EFI_FFS_VOLUME_TOP_FILE_GUID = {
     0x1BA0062E, 0xC779, 0x4582, {0x85, 0x66, 0x33, 0x6A, 0xE8, 0xF7, 0x8F, 0x09}};
 
-// ---- Volume header -------------------------------------------------------------------------------
+// ---- Volume header ------------------------------------------------------------------------------
 
 using EFI_FVB_ATTRIBUTES_2 = UINT32;
 
@@ -104,7 +104,7 @@ struct EFI_FIRMWARE_VOLUME_EXT_ENTRY_USED_SIZE_TYPE {
 };
 static_assert(sizeof(EFI_FIRMWARE_VOLUME_EXT_ENTRY_USED_SIZE_TYPE) == 8);
 
-// ---- Files ---------------------------------------------------------------------------------------
+// ---- Files --------------------------------------------------------------------------------------
 
 using EFI_FV_FILETYPE = UINT8;
 using EFI_FFS_FILE_ATTRIBUTES = UINT8;
@@ -199,7 +199,7 @@ inline void SetFfsSize24(UINT8 (&size)[3], UINT32 value) {
 
 inline bool IsFfsFile2(const EFI_FFS_FILE_HEADER* file) { return (file->Attributes & FFS_ATTRIB_LARGE_FILE) != 0; }
 
-// ---- Sections ------------------------------------------------------------------------------------
+// ---- Sections -----------------------------------------------------------------------------------
 
 using EFI_SECTION_TYPE = UINT8;
 

@@ -53,8 +53,7 @@ constexpr EFI_GUID EFI_RSC_HANDLER_PROTOCOL_GUID = {
     0x86212936, 0x0E76, 0x41C8, {0xA0, 0x3A, 0x2A, 0xF2, 0xFC, 0x1C, 0x39, 0xE2}};
 
 using EFI_RSC_HANDLER_CALLBACK = EFI_STATUS(EFIAPI*)(EFI_STATUS_CODE_TYPE Type, EFI_STATUS_CODE_VALUE Value,
-                                                     UINT32 Instance, EFI_GUID* CallerId,
-                                                     EFI_STATUS_CODE_DATA* Data);
+                                                     UINT32 Instance, EFI_GUID* CallerId, EFI_STATUS_CODE_DATA* Data);
 
 struct EFI_RSC_HANDLER_PROTOCOL {
   EFI_STATUS(EFIAPI* Register)(EFI_RSC_HANDLER_CALLBACK Callback, EFI_TPL Tpl);

@@ -1,4 +1,4 @@
-// Firmware Volume2 protocol: file-level access to a firmware volume (PI 1.8, volume 3, section 3.4.1).
+// Firmware Volume2 protocol: file-level access to a firmware volume (PI 1.8, volume 3).
 #pragma once
 
 #include "uefi/base.h"
