@@ -3,13 +3,15 @@
 // the build-time compiler of the setup data writes exactly these bytes.
 //
 // Tables are OFFSET_LISTs: a UINT32 count and count UINT32 offsets, followed by the records they
-// name. Every record starts at an 8-byte aligned offset, so a record is read in place through its
-// struct. Multi-byte fields are little-endian.
+// name. Pages, controls and variables start at 8-byte aligned offsets and form-set keys at 4-byte
+// aligned ones, so every record is read in place through its struct. Fields are little-endian.
 #pragma once
 
 #include <cstring>
 
+#include "runtime/bytes.h"
 #include "uefi/base.h"
+#include "uefi/hii/package.h"
 
 // ---------------------------------------------------------------------------------------------
 // OFFSET_LIST
@@ -258,15 +260,17 @@ static_assert(offsetof(FORMSET_KEY, SubClass) == 0x12);
 
 // One form set of the build: gFormSetTable. The last entry stands for the compiled setup data.
 struct FORMSET_ENTRY {
-  UINT8* Package;  // pool copy of the forms package, null when none
-  UINT64 HiiHandle;
+  const UINT8* Package;  // pool copy of the forms package, null when none
+  EFI_HII_HANDLE HiiHandle;
   UINT16 Class;
-  UINT64 ListSize;  // byte size of the exported package list; 0 for the compiled setup data's entry
+  UINT64 PackageListSize;  // of the exported package list; 0 for the compiled setup data's entry
   UINT8 Parsed;
   UINT16 SubClass;
-  UINT64 PackageLength;  // bytes of Package, checked against the list when it was exported
+  UINT64 PackageLength;  // bytes of Package, checked against the exported list
+
+  Bytes PackageBytes() const { return Package ? Bytes(Package, PackageLength) : Bytes{}; }
 };
-static_assert(offsetof(FORMSET_ENTRY, ListSize) == 0x18);
+static_assert(offsetof(FORMSET_ENTRY, PackageListSize) == 0x18);
 
 // APP_DATA is the set of tables that AppDataBuild makes from the compiled setup data and every
 // accepted form set: the page list, the control area, the variable list and the form-set key list
