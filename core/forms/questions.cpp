@@ -112,3 +112,19 @@ SETUP_CONTROL_TYPE IfrCheckboxControlType(const UINT8* opcode) {
   }
   return CTRL_CHECKBOX;
 }
+
+UINT16 ControlGetValueWidth(const SETUP_CONTROL* control) {
+  switch (ControlType(*control)) {
+    case CTRL_TEXT: return 2;
+    case CTRL_DATE: return sizeof(EFI_HII_DATE);
+    case CTRL_TIME: return sizeof(EFI_HII_TIME);
+    case CTRL_ONE_OF:
+    case CTRL_CHECKBOX:
+    case CTRL_NUMERIC:
+    case CTRL_PASSWORD:
+    case CTRL_STRING: return IfrGetStorageWidth(control->Opcode);
+    case CTRL_ORDERED_LIST:
+      return OpcodeAt(control->Opcode).Field<UINT8>(offsetof(EFI_IFR_ORDERED_LIST, MaxContainers));
+    default: return 0;
+  }
+}

@@ -27,3 +27,7 @@ EFI_STATUS QuestionReloadValue(const SETUP_CONTROL* control);
 // CTRL_CHECKBOX_ALT for a CHECKBOX whose scope holds the alternative checkbox's GUID opcode,
 // else CTRL_CHECKBOX.
 SETUP_CONTROL_TYPE IfrCheckboxControlType(const UINT8* opcode);
+
+// Bytes of a control's value by its type: TEXT 2, DATE 4, TIME 3, the storage width of one-of,
+// checkbox, numeric, password and string questions, an ordered list's MaxContainers; others 0.
+UINT16 ControlGetValueWidth(const SETUP_CONTROL* control);
