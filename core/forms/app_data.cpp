@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/forms/app_data_internal.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/form_walker.h"
 #include "core/forms/guid_hash.h"
@@ -13,20 +14,10 @@
 #include "core/forms/refresh_events.h"
 #include "core/forms/send_form.h"
 #include "core/hii/hii_strings.h"
-#include "core/post/post_display.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
 #include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
-
-FORMSET_ENTRY* gFormSetTable = nullptr;
-UINTN gFormSetCount = 0;
-EFI_HII_HANDLE* gFormSetHandles = nullptr;
-EFI_GUID* gStaticFormSetGuids = nullptr;
-UINTN gStaticFormSetGuidCount = 0;
-UINTN gRootEntryCount = 0;
-UINT64 gDynamicPageCount = 0;
-UINT16 gDynamicParentPage = 0;
 
 namespace {
 
@@ -35,7 +26,6 @@ constexpr UINTN kListHeaderSize = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
 constexpr UINTN kRefLength = sizeof(EFI_IFR_REF);
 constexpr UINTN kFakeRefSlots = 9;
 constexpr UINTN kExportFirstSize = 10;
-constexpr UINTN kErrorBoxSeconds = 20;
 constexpr UINTN kRootEntriesBeforeSpacer = 7;  // the eighth entry is preceded by a second spacer
 constexpr UINT32 kDynamicPageCountIndex = 18;  // the cache entry that mirrors "DynamicPageCount"
 
@@ -60,20 +50,8 @@ constexpr ROOT_LINK_ROW gRootLinkPageTable[] = {
     {},
 };
 
-EFI_HANDLE gNotifyHandles[3] = {};
-constexpr EFI_HII_DATABASE_NOTIFY_TYPE kNotifyTypes[3] = {
+constexpr EFI_HII_DATABASE_NOTIFY_TYPE kNotifyTypes[kFormsNotifyCount] = {
     EFI_HII_DATABASE_NOTIFY_NEW_PACK, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, EFI_HII_DATABASE_NOTIFY_ADD_PACK};
-
-// The links of the root page to compiled top-level pages and the static entry's package: a
-// FORM_SET followed by one REF per compiled top-level page whose form set was collected.
-UINT8* gFakeRefs = nullptr;
-UINTN gFakeRefsUsed = 0;
-UINT8* gStaticPackage = nullptr;
-UINTN gStaticPackageSize = 0;
-UINTN gStaticPackageUsed = 0;
-
-// The FormIds inside each collected form set's scope, built on first use.
-std::vector<std::unordered_set<UINT16>> gFormIdsByEntry;
 
 FORMSET_ENTRY& StaticEntry() { return gFormSetTable[gFormSetCount - 1]; }
 bool IsCollected(UINTN index) { return index + 1 < gFormSetCount; }
@@ -107,17 +85,10 @@ void WriteRef(UINT8* at, UINT16 prompt, UINT16 help) {
 EFI_STATUS RegisterNotifications() {
   for (UINTN i = 0; i < 3; ++i) {
     const EFI_STATUS status = gHiiDatabase->RegisterPackageNotify(
-        gHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr, PackageNotifyCallback, kNotifyTypes[i], &gNotifyHandles[i]);
+        gHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr, PackageNotifyCallback, kNotifyTypes[i], &gFormsNotifyHandles[i]);
     if (EFI_ERROR(status)) return status;
   }
   return EFI_SUCCESS;
-}
-
-void UnregisterNotifications() {
-  for (EFI_HANDLE& handle : gNotifyHandles) {
-    if (handle && gHiiDatabase) gHiiDatabase->UnregisterPackageNotify(gHiiDatabase, handle);
-    handle = nullptr;
-  }
 }
 
 // The first forms package of an exported list, when it begins with a FORM_SET.
@@ -139,20 +110,6 @@ bool FindFormsPackage(Bytes list, Bytes* package) {
     at += length;
   }
   return false;
-}
-
-void FreeEntryPackage(FORMSET_ENTRY& entry) {
-  if (!entry.Package) return;
-  IfrBlockRemove(entry.Package);
-  FreePool(const_cast<UINT8*>(entry.Package));
-  entry.Package = nullptr;
-  entry.PackageLength = 0;
-}
-
-void SetEntryPackage(FORMSET_ENTRY& entry, UINT8* package, UINT64 length) {
-  entry.Package = package;
-  entry.PackageLength = package ? length : 0;
-  if (package) IfrBlockAdd(package, length);
 }
 
 const std::unordered_set<UINT16>& FormIdsOf(UINTN index) {
@@ -445,28 +402,6 @@ EFI_STATUS AppDataBuild() {
   return PageListFinish();
 }
 
-EFI_STATUS AppDataFree() {
-  FreePoolAndClear(&gFormSetHandles);
-  for (UINTN i = 0; IsCollected(i); ++i) FreeEntryPackage(gFormSetTable[i]);
-  FreePoolAndClear(&gFormSetTable);
-  gFormSetCount = 0;
-  gFormIdsByEntry.clear();
-  IfrBlockRemove(gFakeRefs);
-  IfrBlockRemove(gStaticPackage);
-  FreePoolAndClear(&gFakeRefs);
-  FreePoolAndClear(&gStaticPackage);
-  gFakeRefsUsed = gStaticPackageSize = gStaticPackageUsed = 0;
-  AppTablesFree();
-  gPageDataBase = gStaticPageDataBase;
-  gPageList = gStaticPageList;
-  gVariableList = gStaticVariableList;
-  gFormSetKeyList = gStaticFormSetKeyList;
-  gFormSetKeys = gStaticFormSetKeys;
-  gRootEntryCount = 0;
-  UnregisterNotifications();
-  return EFI_SUCCESS;
-}
-
 EFI_HII_HANDLE* HiiListAllPackageLists(UINTN* count) {
   *count = 0;
   if (!gHiiDatabase) return nullptr;
@@ -577,14 +512,4 @@ EFI_STATUS RootPageAddLink(UINT16 type, UINT64 hiiHandle, UINT16 destination, UI
   if (!EFI_ERROR(status)) status = RootPageAppendOffset(offset);
   if (!EFI_ERROR(status)) ++gRootEntryCount;
   return status;
-}
-
-EFI_STATUS ShowUnrecoverableError(const CHAR16* message) {
-  EFI_EVENT closeEvent = nullptr;
-  if (gPostDisplayProtocol.PostShowInfoBox && !EFI_ERROR(gPostDisplayProtocol.PostShowInfoBox(
-                                                  u" Unrecoverable Error", message, kErrorBoxSeconds, &closeEvent))) {
-    return EFI_SUCCESS;
-  }
-  if (!gST || !gST->ConOut) return EFI_NOT_READY;
-  return gST->ConOut->OutputString(gST->ConOut, message);
 }

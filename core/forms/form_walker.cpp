@@ -59,10 +59,6 @@ bool IsConditionOpener(UINT8 op) {
   return op == EFI_IFR_SUPPRESS_IF_OP || op == EFI_IFR_GRAY_OUT_IF_OP || op == EFI_IFR_DISABLE_IF_OP;
 }
 bool IsCheck(UINT8 op) { return op == EFI_IFR_NO_SUBMIT_IF_OP || op == EFI_IFR_INCONSISTENT_IF_OP; }
-bool IsVarStore(UINT8 op) {
-  return op == EFI_IFR_VARSTORE_OP || op == EFI_IFR_VARSTORE_NAME_VALUE_OP || op == EFI_IFR_VARSTORE_EFI_OP;
-}
-
 // The control type an opcode makes, or false when it makes no record.
 bool RecordTypeOf(UINT8 op, UINT16* type) {
   switch (op) {

@@ -66,13 +66,6 @@ bool IsHealthOrCredential(const IFR_OPCODE& formSet) {
   return IsDriverHealth(formSet) || FormSetNamedBy(formSet, EFI_HII_USER_CREDENTIAL_FORMSET_GUID);
 }
 
-bool IsStaticFormSet(const EFI_GUID& guid) {
-  for (UINTN i = 0; i < gStaticFormSetGuidCount; ++i) {
-    if (gStaticFormSetGuids[i] == guid) return true;
-  }
-  return false;
-}
-
 // The parse of one form set.
 struct FORMSET_PARSE {
   FORMSET_ENTRY* Entry;

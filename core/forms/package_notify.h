@@ -6,6 +6,24 @@
 #include "uefi/base.h"
 #include "uefi/protocol/hii_database.h"
 
+// One queued notification.
+struct PACKAGE_NOTIFY_NODE {
+  EFI_HII_HANDLE HiiHandle;
+  UINT64 NotifyType;  // EFI_HII_DATABASE_NOTIFY_NEW_PACK, _REMOVE_PACK or _ADD_PACK
+  UINT8* Package;     // a copy of the list's forms package (new and added lists), null when none
+  UINT64 ListSize;
+  PACKAGE_NOTIFY_NODE* Previous;
+  PACKAGE_NOTIFY_NODE* Next;
+  UINT64 PackageLength;
+};
+
+struct PACKAGE_NOTIFY_QUEUE {
+  UINT64 Count;
+  PACKAGE_NOTIFY_NODE* Head;  // oldest
+  PACKAGE_NOTIFY_NODE* Tail;  // newest
+};
+extern PACKAGE_NOTIFY_QUEUE* gPackageNotifyQueue;
+
 // A removal was applied and not yet finished: new pages and controls may take over the slots
 // of the removed form set.
 extern bool gDynamicUpdatePending;

@@ -13,34 +13,10 @@
 #include "uefi/base.h"
 #include "uefi/hii/package.h"
 
-// ---------------------------------------------------------------------------------------------
-// OFFSET_LIST
+// The lists themselves (OFFSET_LIST) are declared with the setup data (core/setup_data/setup_data.h).
 
-struct OFFSET_LIST {
-  UINT32 Count;
-  // Count UINT32 offsets follow.
-};
-static_assert(sizeof(OFFSET_LIST) == 4);
-
+// Bytes of an OFFSET_LIST's count and count offsets.
 constexpr UINTN OffsetListHeaderSize(UINTN count) { return sizeof(UINT32) * (1 + count); }
-
-inline UINT32 OffsetListCount(const OFFSET_LIST* list) { return list ? list->Count : 0; }
-
-// Offset of entry index, or false when the list is missing or the index names no entry.
-inline bool OffsetListOffset(const OFFSET_LIST* list, UINTN index, UINT32* offset) {
-  if (!list || index >= list->Count) return false;
-  std::memcpy(offset, reinterpret_cast<const UINT8*>(list) + OffsetListHeaderSize(index), sizeof(UINT32));
-  return true;
-}
-
-// The record of entry index, counted from base (the list itself for every list but the compiled
-// page list, whose offsets count from gPageDataBase); null when the index names no entry.
-inline const void* OffsetListEntry(const OFFSET_LIST* list, UINTN index, const void* base) {
-  UINT32 offset;
-  if (!OffsetListOffset(list, index, &offset)) return nullptr;
-  return static_cast<const UINT8*>(base) + offset;
-}
-inline const void* OffsetListEntry(const OFFSET_LIST* list, UINTN index) { return OffsetListEntry(list, index, list); }
 
 // ---------------------------------------------------------------------------------------------
 // SETUP_PAGE: one form. A 32-byte header, then ControlCount UINT32 offsets of the page's
