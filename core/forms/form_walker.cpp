@@ -18,6 +18,7 @@ const UINT8* gFormSetCondStart = nullptr;
 bool gCheckRewalkPending = false;
 bool gInCheckRewalk = false;
 EFI_GUID gRefreshGroupGuid = {};
+bool gFormWalkStopped = false;
 
 namespace {
 
@@ -430,7 +431,10 @@ UINTN IfrParseFormBody(UINT64 hiiHandle, Bytes form, PAGE_BUFFER* page) {
   WALK walk{hiiHandle, form, page};
   for (UINTN at = 0; at < form.size();) {
     const IFR_OPCODE op = IfrOpcodeAt(form, at);
-    if (!op) return form.size();
+    if (!op) {
+      gFormWalkStopped = true;
+      return form.size();
+    }
 
     RECORD_FIELDS fields{CTRL_NONE, kNoDestinationPage, 0, CF_DISPLAYABLE, nullptr};
     gCurVarIndex = 0;
@@ -459,7 +463,11 @@ UINTN IfrParseFormBody(UINT64 hiiHandle, Bytes form, PAGE_BUFFER* page) {
 
     UINTN skippedTo = at + op.Length;
     if (makeRecord) {
-      if (!MakeRecord(walk, at, op, fields)) return form.size();
+      if (!MakeRecord(walk, at, op, fields)) {
+        gFormWalkStopped = true;
+        gCheckRewalkPending = false;
+        return form.size();
+      }
       if (op.Scope && fields.Type != CTRL_NONE && !IsSubtitleWithChildren(form.subspan(at), op)) {
         skippedTo = SkipQuestionScope(walk, at, op);
       }

@@ -17,6 +17,10 @@ extern bool gCheckRewalkPending;        // the storage reader met an INCONSISTEN
 extern bool gInCheckRewalk;
 extern EFI_GUID gRefreshGroupGuid;  // of the last REFRESH_ID
 
+// Set by a walk that had to stop short: an opcode that does not fit its bytes, or a record that
+// could not be made. The caller clears it before the walk.
+extern bool gFormWalkStopped;
+
 // Walks the form that begins form (which runs at most to the end of form) and returns the offset
 // just past the form's END, or form.size() when the walk had to stop there.
 UINTN IfrParseFormBody(UINT64 hiiHandle, Bytes form, PAGE_BUFFER* page);

@@ -151,7 +151,9 @@ UINTN ParseForm(FORMSET_PARSE& parse, UINTN at, const IFR_OPCODE& op) {
   }
   if (record->Flags & PageFlag::Special) record->ParentPageNumber = gDynamicParentPage;
 
+  gFormWalkStopped = false;
   const UINTN consumed = IfrParseFormBody(parse.Handle, parse.Package.subspan(at), &page);
+  if (gFormWalkStopped) parse.Result = EFI_VOLUME_CORRUPTED;
   record = PageBufferHeader(page);
   if (EFI_ERROR(PageDataAppend(record, page.Used))) parse.Result = EFI_OUT_OF_RESOURCES;
   if (record->ControlCount >= kMaxControlsPerPage) ShowUnrecoverableError(u"Reached Lume Maximum supported Controls");

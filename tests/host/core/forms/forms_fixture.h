@@ -50,7 +50,9 @@ class FormsTest : public ::testing::Test {
 
   // Publishes the form set as a package list of a driver of its own; its handle.
   EFI_HII_HANDLE Publish(const IfrBuilder& ifr, const std::vector<std::pair<UINT16, std::u16string>>& strings = {}) {
-    lists_.push_back(ifr.PackageList(kListGuid, strings));
+    EFI_GUID listGuid = kListGuid;  // every package list has a GUID of its own
+    listGuid.Data1 += static_cast<UINT32>(lists_.size());
+    lists_.push_back(ifr.PackageList(listGuid, strings));
     EFI_HANDLE driver = nullptr;
     Handles().Install(&driver, &kDriverProtocol, EFI_NATIVE_INTERFACE, &driverInterface_);
     EFI_HII_HANDLE handle = nullptr;
