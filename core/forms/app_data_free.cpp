@@ -56,6 +56,8 @@ EFI_STATUS AppDataFree() {
   gFormSetKeyList = gStaticFormSetKeyList;
   gFormSetKeys = gStaticFormSetKeys;
   gRootEntryCount = 0;
+  FreePoolAndClear(&gStaticFormSetGuids);
+  gStaticFormSetGuidCount = 0;
   for (EFI_HANDLE& handle : gFormsNotifyHandles) {
     if (handle && gHiiDatabase) gHiiDatabase->UnregisterPackageNotify(gHiiDatabase, handle);
     handle = nullptr;

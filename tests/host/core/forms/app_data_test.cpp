@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/variables/var_cache.h"
 #include "tests/host/core/forms/forms_fixture.h"
 #include "uefi/runtime_services.h"
 
@@ -23,6 +24,33 @@ class AppData : public FormsTest {
     EXPECT_EQ(size, sizeof(count));
     return count;
   }
+  // A form set that uses every kind of record the build makes: stores of each kind, questions with
+  // defaults, checks and refresh groups, links, nested conditions and a subtitle scope.
+  static IfrBuilder EveryKindOfRecord() {
+    const EFI_GUID group = {0x6E0E0000, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    return OneForm([&](IfrBuilder& ifr) {
+      ifr.VarStoreNameValue(kOtherFormSetGuid, 2)
+          .VarStoreEfi(kOtherFormSetGuid, 3, 7, 8, "Efi")
+          .Subtitle(0x30, true)
+          .SuppressIf()
+          .EqIdVal(0x100, 1)
+          .Numeric(0x100, 1, 0, EFI_IFR_NUMERIC_SIZE_2, 0, 9, true)
+          .Default(0, 3, EFI_IFR_TYPE_NUM_SIZE_16)
+          .InconsistentIf(0x40)
+          .False()
+          .End()
+          .RefreshId(group)
+          .End()
+          .End()
+          .OneOf(0x101, 2, 0x60, EFI_IFR_NUMERIC_SIZE_1)
+          .Option(0x20, EFI_IFR_OPTION_DEFAULT, 1)
+          .End()
+          .Checkbox(0x102, 3, 0, EFI_IFR_CHECKBOX_DEFAULT)
+          .Ref(0x103, 1)
+          .End();
+    });
+  }
+
   // A well-formed form set of one form with one question.
   static IfrBuilder GoodFormSet() {
     return OneForm([](IfrBuilder& ifr) { ifr.Numeric(0x100, 1, 0, EFI_IFR_NUMERIC_SIZE_1, 0, 9); }, kOtherFormSetGuid);
@@ -153,6 +181,38 @@ TEST_F(AppData, TheEighthTopLevelEntryIsPrecededByTwoSpacers) {
   }
   EXPECT_EQ(gDynamicPageCount, 7u);
   EXPECT_EQ(StoredDynamicPageCount(), 7u);
+}
+
+// Building and freeing gives back every block the build took, also when allocations fail: the
+// nth allocation of the build fails, for every n until a build needs none of them to fail.
+TEST_F(AppData, EveryAllocationThatFailsLeavesNothingBehind) {
+  Publish(EveryKindOfRecord(), {{0x60, u"Named"}});
+  Publish(GoodFormSet());
+  ASSERT_EQ(AppDataBuild(), EFI_SUCCESS);
+  const UINTN pages = PageCount();
+  auto freeAll = [] {
+    CloseRefreshEvents();
+    AppDataFree();
+    VarCacheFreeStoredCopy();  // the build reloads a cache entry, loading the cache on the way
+    VarCacheFree();
+  };
+  freeAll();
+
+  const UINT64 mark = platform_.Memory().Mark();
+  for (UINT64 failing = 1;; ++failing) {
+    SCOPED_TRACE(failing);
+    const UINT64 before = platform_.Memory().AllocationCount();
+    platform_.Memory().FailNth(failing);
+    const EFI_STATUS status = AppDataBuild();
+    const bool reachedFailure = platform_.Memory().AllocationCount() - before >= failing;
+    if (!EFI_ERROR(status)) {
+      EXPECT_LE(PageCount(), pages);
+    }
+    freeAll();
+    platform_.Memory().FailNth(0);
+    EXPECT_EQ(platform_.Memory().DescribeLive(mark), "");
+    if (!reachedFailure) break;
+  }
 }
 
 // Ten times the questions take at most twelve times as long to build.

@@ -14,6 +14,8 @@
 #include "core/forms/app_tables.h"
 #include "core/hii/hii_strings.h"
 #include "core/setup_data/setup_data.h"
+#include "core/startup/driver_entry.h"
+#include "core/support/pool.h"
 #include "runtime/efi_globals.h"
 #include "tests/host/core/forms/awaited_services.h"
 #include "tests/host/core/forms/ifr_builder.h"
@@ -42,11 +44,22 @@ class FormsTest : public ::testing::Test {
     EXPECT_EQ(SetupDataResolveTables(), EFI_SUCCESS);
   }
   ~FormsTest() override {
+    CloseRefreshEvents();
     AppDataFree();
     SetupDataFree();
   }
 
   PlatformHandles& Handles() { return platform_.Handles(); }
+
+  // What the driver's tear-down does for the questions' refresh events.
+  static void CloseRefreshEvents() {
+    for (UINT32 i = 0; i < gRefreshEventCount; ++i) {
+      gBS->CloseEvent(gRefreshEventList[i].Event);
+      FreePoolAndClear(&gRefreshEventList[i].Context);
+    }
+    FreePoolAndClear(&gRefreshEventList);
+    gRefreshEventCount = 0;
+  }
 
   // Publishes the form set as a package list of a driver of its own; its handle.
   EFI_HII_HANDLE Publish(const IfrBuilder& ifr, const std::vector<std::pair<UINT16, std::u16string>>& strings = {}) {
