@@ -74,6 +74,33 @@ TEST_F(AppData, WithoutFormSetsOnlyTheCompiledPagesStand) {
   EXPECT_EQ(PageCount(), 2u);
 }
 
+// A compiled page stands for its form set's form while the forms package is the one it was
+// compiled from: it takes the form set's handle, and its control's IFR offsets become pointers
+// into the package; the form set is not parsed again.
+TEST_F(AppData, ACompiledPageStandsForItsUnchangedFormSet) {
+  IfrBuilder ifr;
+  ifr.FormSet(EFI_GUID{}, 0x10).VarStore(kStoreGuid, 1, 16, "Store").Form(0x2711, 0x11).SuppressIf();
+  const UINTN condition = sizeof(EFI_HII_PACKAGE_HEADER) + ifr.Mark();
+  ifr.EqIdVal(0x100, 1).Numeric(0x100, 1, 0, EFI_IFR_NUMERIC_SIZE_1, 0, 9);
+  const UINTN question = sizeof(EFI_HII_PACKAGE_HEADER) + ifr.Mark();
+  ifr.End().End().End();
+  SetupDataBlob blob;  // its page 0x2711 names key 0: no GUID, class 0, subclass 0
+  blob.FirstControl().Type = CTRL_NUMERIC;
+  blob.FirstControl().Opcode = reinterpret_cast<const UINT8*>(question);
+  blob.FirstControl().ConditionStart = reinterpret_cast<const UINT8*>(static_cast<INT64>(condition - question));
+  LoadSetupData(blob);
+  const EFI_HII_HANDLE handle = Publish(ifr);
+  ASSERT_EQ(AppDataBuild(), EFI_SUCCESS);
+
+  ASSERT_EQ(PageCount(), 2u);
+  EXPECT_EQ(Page(1)->HiiHandle, reinterpret_cast<UINT64>(handle));
+  const SETUP_CONTROL* control = Controls(1).at(0);
+  EXPECT_EQ(control->HiiHandle, reinterpret_cast<UINT64>(handle));
+  EXPECT_EQ(control->Opcode, gFormSetTable[0].Package + question);
+  EXPECT_EQ(control->ConditionStart, gFormSetTable[0].Package + condition);
+  EXPECT_EQ(gDynamicPageCount, 0u);
+}
+
 // Only form sets of the platform-setup and driver-health classes become pages; driver health
 // is offered at the top but not hung under the board's page of other drivers, and not counted.
 TEST_F(AppData, FormSetsAreTakenByTheirClass) {

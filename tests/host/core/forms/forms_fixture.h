@@ -38,8 +38,14 @@ class FormsTest : public ::testing::Test {
     Handles().Install(&hii, &EFI_HII_FONT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, platform_.Hii().Font());
     Handles().Install(&hii, &EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                       platform_.Hii().ConfigRouting());
-    file_ = std::make_unique<FirmwareFileWithSections>(
-        platform_, std::initializer_list<std::vector<UINT8>>{SetupDataBlob().Section()});
+    LoadSetupData(SetupDataBlob());
+  }
+
+  // The driver's setup data is now this blob.
+  void LoadSetupData(const SetupDataBlob& blob) {
+    SetupDataFree();
+    file_ = std::make_unique<FirmwareFileWithSections>(platform_,
+                                                       std::initializer_list<std::vector<UINT8>>{blob.Section()});
     EXPECT_EQ(SetupDataRead(platform_.ImageHandle()), EFI_SUCCESS);
     EXPECT_EQ(SetupDataResolveTables(), EFI_SUCCESS);
   }
