@@ -57,7 +57,7 @@ FORMSET_ENTRY& StaticEntry() { return gFormSetTable[gFormSetCount - 1]; }
 bool IsCollected(UINTN index) { return index + 1 < gFormSetCount; }
 
 const SETUP_PAGE* StaticPage(UINTN index) {
-  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gStaticPageList, index, gStaticPageDataBase));
+  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gStaticPageList, index));
 }
 const FORMSET_KEY* StaticKey(UINTN index) {
   return static_cast<const FORMSET_KEY*>(OffsetListEntry(gStaticFormSetKeyList, index));

@@ -200,7 +200,7 @@ BOOLEAN PageCheckInconsistent(const SETUP_PAGE* page) {
 
 BOOLEAN FormsCheckNoSubmit() {
   for (UINT32 i = 0; i < OffsetListCount(gPageList); ++i) {
-    const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, i, gPageDataBase));
+    const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, i));
     if (page && PageShowsFailedCheck(page, CTRL_NO_SUBMIT_IF, CONDITION_NO_SUBMIT, kSubmitErrorTitle)) return TRUE;
   }
   return FALSE;

@@ -40,11 +40,12 @@ bool FormBrowser2RemoveExisting() {
   const EFI_HANDLE handle = handles.Get()[0];
   status = gBS->UninstallMultipleProtocolInterfaces(handle, &EFI_FORM_BROWSER2_PROTOCOL_GUID, browser, nullptr);
   if (EFI_ERROR(status)) {
-    DebugPrint(DebugLevel::Warn, "Setup: the earlier Form Browser 2 stays: %r\n", status);
+    DebugPrint(DebugLevel::Warn, "setup: the stock Form Browser 2 stays: %r\n", status);
     return false;
   }
   gEarlierBrowserHandle = handle;
   gEarlierBrowser = browser;
+  DebugPrint(DebugLevel::Info, "setup: removed the stock Form Browser 2 from handle %p\n", handle);
   return true;
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr UINT16 kExpressionStdDefaultId = 1;  // an expression default of this id is also the standard default
 
 const SETUP_PAGE* PageAt(UINTN pageNumber) {
-  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber, gPageDataBase));
+  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber));
 }
 
 const SETUP_CONTROL* ControlOf(const SETUP_PAGE* page, UINTN position) {

@@ -31,7 +31,7 @@ bool IsVarQuestion(UINT8 op) {
 constexpr EFI_GUID kAltCheckboxGuid = {0x7FDE1BF0, 0xD936, 0x4E50, {0xAE, 0xF6, 0x56, 0xA1, 0x6D, 0x46, 0x1C, 0xB6}};
 
 UINT64 CurrentPageHandle() {
-  const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, gCurrentPageIndex, gPageDataBase));
+  const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, gCurrentPageIndex));
   return page ? page->HiiHandle : kNoFormSetHandle;
 }
 

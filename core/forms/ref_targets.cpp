@@ -19,7 +19,7 @@ constexpr UINTN kRef3Length = sizeof(EFI_IFR_REF3);
 constexpr UINTN kRef4Length = sizeof(EFI_IFR_REF4);
 
 SETUP_PAGE* PageAt(UINTN pageNumber) {
-  return const_cast<SETUP_PAGE*>(static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber, gPageDataBase)));
+  return const_cast<SETUP_PAGE*>(static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber)));
 }
 
 SETUP_CONTROL* ControlOf(const SETUP_PAGE* page, UINTN position) {

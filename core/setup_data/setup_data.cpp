@@ -84,12 +84,11 @@ bool PageFits(Bytes blob, UINT64 at, UINT64 controlAreaAt) {
   return true;
 }
 
-// Page offsets count from the blob's first byte, not from the list.
 bool PageListFits(Bytes blob, const SETUP_DATA_HEADER& header) {
   const auto count = ListCount(blob, header.PageList);
   if (!count) return false;
   for (UINT32 i = 0; i < *count; ++i) {
-    if (!PageFits(blob, ListOffset(blob, header.PageList, i), header.ControlArea)) return false;
+    if (!PageFits(blob, header.PageList + ListOffset(blob, header.PageList, i), header.ControlArea)) return false;
   }
   return true;
 }
@@ -139,7 +138,7 @@ EFI_STATUS ReadSetupDataSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* volume, con
   }
 }
 
-const SETUP_DATA_HEADER& Header() { return *reinterpret_cast<const SETUP_DATA_HEADER*>(gPageDataBase); }
+const SETUP_DATA_HEADER& Header() { return reinterpret_cast<const SETUP_DATA*>(gPageDataBase)->Header; }
 
 }  // namespace
 
@@ -167,17 +166,18 @@ EFI_STATUS SetupDataRead(EFI_HANDLE imageHandle) {
   UINTN size = 0;
   status = ReadSetupDataSection(static_cast<const EFI_FIRMWARE_VOLUME2_PROTOCOL*>(interface), file, &section, &size);
   if (EFI_ERROR(status)) {
-    DebugPrint(DebugLevel::Error, "Setup data: no section in file %g: %r\n", file, status);
+    DebugPrint(DebugLevel::Error, "setup: no setup data in file %g: %r\n", file, status);
     return status;
   }
   if (!SetupDataIsWellFormed(Bytes(section + sizeof(EFI_GUID), size - sizeof(EFI_GUID)))) {
-    DebugPrint(DebugLevel::Error, "Setup data: %ld bytes that do not hold their own tables\n", size - sizeof(EFI_GUID));
+    DebugPrint(DebugLevel::Error, "setup: the setup data (%ld bytes) does not hold its own tables\n",
+               size - sizeof(EFI_GUID));
     FreePool(section);
     return EFI_VOLUME_CORRUPTED;
   }
   gSetupDataSection = section;
   gPageDataBase = section + sizeof(EFI_GUID);
-  DebugPrint(DebugLevel::Info, "Setup data: read %ld bytes from file %g\n", size - sizeof(EFI_GUID), file);
+  DebugPrint(DebugLevel::Info, "setup: read the setup data (%ld bytes) from file %g\n", size - sizeof(EFI_GUID), file);
   return EFI_SUCCESS;
 }
 
@@ -185,7 +185,8 @@ EFI_STATUS SetupDataResolveTables() {
   const UINT8* blob = gPageDataBase;
   const SETUP_DATA_HEADER& header = Header();
   gStaticPageDataBase = blob;
-  gTuiTitleStringIds = reinterpret_cast<UINT16*>(gSetupDataSection + sizeof(EFI_GUID) + header.TitleStringIds);
+  UINT8* writableBlob = gSetupDataSection + sizeof(EFI_GUID);
+  gTuiTitleStringIds = reinterpret_cast<UINT16*>(writableBlob + header.TitleStringIds);
   gPageList = gStaticPageList = reinterpret_cast<const OFFSET_LIST*>(blob + header.PageList);
   gStaticControlArea = blob + header.ControlArea;
   gVariableList = gStaticVariableList = reinterpret_cast<const OFFSET_LIST*>(blob + header.VariableList);
@@ -194,8 +195,8 @@ EFI_STATUS SetupDataResolveTables() {
   gSpecialVariableList = reinterpret_cast<const OFFSET_LIST*>(blob + header.SpecialVariableList);
   gFormSetKeyList = gStaticFormSetKeyList = reinterpret_cast<const OFFSET_LIST*>(blob + header.FormSetKeyList);
   gFormSetKeys = gStaticFormSetKeys = static_cast<const FORMSET_KEY*>(OffsetListEntry(gFormSetKeyList, 0));
-  DebugPrint(DebugLevel::Info, "Setup data: %d pages, %d variables, %d form-set keys\n", OffsetListCount(gPageList),
-             OffsetListCount(gVariableList), OffsetListCount(gFormSetKeyList));
+  DebugPrint(DebugLevel::Info, "setup: the setup data holds %d pages, %d variables, %d form-set keys\n",
+             OffsetListCount(gPageList), OffsetListCount(gVariableList), OffsetListCount(gFormSetKeyList));
 
   if (!gProgressBar) gProgressBar = static_cast<PROGRESS_BAR*>(PoolAllocZeroed(sizeof(PROGRESS_BAR)));
   return gProgressBar ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
@@ -215,14 +216,14 @@ void SetupDataFree() {
 
 UINT32 OffsetListCount(const OFFSET_LIST* list) { return list ? list->Count : 0; }
 
-const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index, const void* base) {
+const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index) {
   if (!list || index >= list->Count) return nullptr;
   const UINT32* offsets = reinterpret_cast<const UINT32*>(list + 1);
-  return static_cast<const UINT8*>(base) + offsets[index];
+  return reinterpret_cast<const UINT8*>(list) + offsets[index];
 }
 
 const SETUP_PAGE* SetupPageAt(UINT32 pageNumber) {
-  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber, gPageDataBase));
+  return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber));
 }
 
 const SETUP_VARIABLE* SetupVariableAt(UINT32 variableIndex) {

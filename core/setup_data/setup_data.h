@@ -30,16 +30,19 @@ static_assert(offsetof(SETUP_DATA_HEADER, StaticFormSetGuid) == 0x14);
 static_assert(offsetof(SETUP_DATA_HEADER, TitleStringIds) == 0x28);
 static_assert(offsetof(SETUP_DATA_HEADER, FormSetKeyList) == 0x40);
 
-// A UINT32 count followed by count UINT32 offsets. The offsets of the page list count from
-// gPageDataBase; those of every other list from the list's own first byte.
+// The blob: its header, then the tables at the header's offsets.
+struct SETUP_DATA {
+  SETUP_DATA_HEADER Header;
+};
+
+// A UINT32 count followed by count UINT32 offsets, each from the list's own first byte.
 struct OFFSET_LIST {
   UINT32 Count;
 };
 
 UINT32 OffsetListCount(const OFFSET_LIST* list);
 // The record at an index, or null when the list is missing or the index is at or beyond its count.
-const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index, const void* base);
-inline const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index) { return OffsetListEntry(list, index, list); }
+const void* OffsetListEntry(const OFFSET_LIST* list, UINT32 index);
 
 // The title string-id table: the title line at byte 8, the version line at byte 10.
 constexpr UINTN kTitleLineEntry = 4;

@@ -141,7 +141,7 @@ EFI_STATUS RegisterConsoleNotifications() {
   for (CONSOLE_NOTIFY_RECORD* const* record = gConsoleNotifyTable; *record; ++record) {
     const EFI_STATUS status = WatchProtocol((*record)->Protocol, OnConsoleProtocolArrival, *record, &(*record)->Event,
                                             &(*record)->Registration);
-    if (EFI_ERROR(status)) DebugPrint(DebugLevel::Warn, "Setup: cannot watch %g: %r\n", (*record)->Protocol, status);
+    if (EFI_ERROR(status)) DebugPrint(DebugLevel::Warn, "setup: cannot watch %g: %r\n", (*record)->Protocol, status);
   }
   return WatchProtocol(&EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, OnGraphicsOutputArrival, nullptr, &gGraphicsOutputWatcher,
                        &gGraphicsOutputWatcherRegistration);

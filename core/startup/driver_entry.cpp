@@ -56,10 +56,10 @@ void RegisterOwnStrings(EFI_HANDLE imageHandle) {
   }
   if (EFI_ERROR(status)) {
     gSetupHiiHandle = nullptr;
-    DebugPrint(DebugLevel::Warn, "Setup: running without its own strings: %r\n", status);
+    DebugPrint(DebugLevel::Warn, "setup: running without the driver's strings: %r\n", status);
     return;
   }
-  DebugPrint(DebugLevel::Info, "Setup: strings registered as HII handle %p\n", gSetupHiiHandle);
+  DebugPrint(DebugLevel::Info, "setup: registered the driver's strings as HII handle %p\n", gSetupHiiHandle);
 }
 
 void RemoveOwnStrings() {
@@ -90,15 +90,16 @@ void UninstallOne(const EFI_GUID* protocol, void* interface) {
 void InstallSetupProtocols() {
   const EFI_STATUS status = InstallOne(&POST_DISPLAY_PROTOCOL_GUID, &gPostDisplayProtocol);
   if (EFI_ERROR(status)) {
-    DebugPrint(DebugLevel::Error, "Setup: cannot install the POST display protocol: %r\n", status);
+    DebugPrint(DebugLevel::Error, "setup: cannot install the POST display protocol: %r\n", status);
     return;
   }
-  const bool replaced = FormBrowser2RemoveExisting();
+  FormBrowser2RemoveExisting();
   const EFI_STATUS browser = InstallOne(&EFI_FORM_BROWSER2_PROTOCOL_GUID, &gFormBrowser2);
   const EFI_STATUS bgrt = InstallOne(&BGRT_STATUS_PROTOCOL_GUID, &gBgrtStatusProtocol);
   DebugPrint(DebugLevel::Info,
-             "Setup: installed on handle %p: POST display, Form Browser 2 (%r, %a) and boot-logo status (%r)\n",
-             gSetupHandle, browser, replaced ? "in place of the stock one" : "no earlier one", bgrt);
+             "setup: installed the POST display, Form Browser 2 and boot-logo status protocols on handle %p "
+             "(%r, %r)\n",
+             gSetupHandle, browser, bgrt);
 }
 
 void UninstallSetupProtocols() {
@@ -112,7 +113,7 @@ void UninstallSetupProtocols() {
 // Everything a failed entry set up goes, in reverse order: after the failure the image is
 // unloaded, and no event, protocol or string may still point into it.
 EFI_STATUS FailEntry(EFI_STATUS status) {
-  DebugPrint(DebugLevel::Error, "Setup: entry failed: %r\n", status);
+  DebugPrint(DebugLevel::Error, "setup: the entry failed and was undone: %r\n", status);
   CloseConsoleNotifications();
   UninstallSetupProtocols();
   SetupTeardown(status);

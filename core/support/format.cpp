@@ -66,6 +66,7 @@ class WideSink {
   void Put(CHAR16 c) {
     if (size_ == kUnbounded || length_ + 1 < size_) out_[length_++] = c;
   }
+  bool Full() const { return size_ != kUnbounded && length_ + 1 >= size_; }
   void PutAscii(const char* s) {
     for (; s && *s; ++s) Put(static_cast<UINT8>(*s));
   }
@@ -102,7 +103,7 @@ void PutNumber(WideSink& out, UINT64 magnitude, bool negative, NumberStyle style
   UINTN length = count + (negative ? 1 : 0);
   // The sign goes before zeros but after spaces: "-007", "  -7".
   if (negative && style.ZeroPad) out.Put(u'-');
-  for (; length < style.Width; ++length) out.Put(style.ZeroPad ? u'0' : u' ');
+  for (; length < style.Width && !out.Full(); ++length) out.Put(style.ZeroPad ? u'0' : u' ');
   if (negative && !style.ZeroPad) out.Put(u'-');
   while (count) out.Put(digits[--count]);
 }

@@ -167,6 +167,19 @@ class Board:
     def variable(self, name: str, guid: uuid.UUID = EFI_GLOBAL_VARIABLE) -> bytes | None:
         return self.variables().get((guid, name))
 
+    def usb_files(self) -> list[str]:
+        """The names in the stick's root folder."""
+        listing = subprocess.run(["mdir", "-b", "-i", str(self.state_dir / "usb.img"), "::"], capture_output=True,
+                                 text=True)
+        return [line.removeprefix("::/") for line in listing.stdout.splitlines() if line.strip()]
+
+    def usb_file(self, name: str) -> bytes:
+        """A file from the stick, as the board left it."""
+        copy = subprocess.run(["mcopy", "-n", "-i", str(self.state_dir / "usb.img"), f"::/{name}", "-"], capture_output=True)
+        if copy.returncode != 0:
+            raise BoardError(f"no file {name} on the stick: {copy.stderr.decode().strip()}")
+        return copy.stdout
+
 
 def read_variable_store(image: bytes) -> dict[tuple[uuid.UUID, str], bytes]:
     """The live variables of the firmware's variable store (a firmware volume holding an

@@ -1,5 +1,7 @@
 #include "tests/platform/console.h"
 
+#include <inttypes.h>
+
 #include "tests/platform/platform.h"
 #include "tests/platform/platform_check.h"
 
@@ -13,7 +15,7 @@ constexpr CHAR16 kBackspace = u'\b';
 constexpr CHAR16 kFirstPrintable = u' ';
 // An empty read costs this much virtual time, so that a loop that polls for a key lets the
 // clock, and so the test's scheduled key presses, move on.
-constexpr UINT64 kEmptyReadCost = 100000;  // 100 us
+constexpr UINT64 kEmptyReadCost = VirtualTime::Microseconds(100);
 constexpr EFI_TPL kConsoleTpl = TPL_NOTIFY;
 
 PlatformTextOutput& TextOutOf(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* self) {
@@ -93,13 +95,13 @@ PlatformTextOutput::PlatformTextOutput() {
   mode_.Mode = 0;
   mode_.Attribute = kResetAttribute;
   mode_.CursorVisible = TRUE;
-  cells_.assign(Columns() * Rows(), TEXT_CELL{u' ', kResetAttribute});
+  cells_.assign(Columns() * Rows(), PLATFORM_TEXT_CELL{u' ', kResetAttribute});
 }
 
-TEXT_CELL PlatformTextOutput::Cell(UINTN column, UINTN row) const {
+PLATFORM_TEXT_CELL PlatformTextOutput::Cell(UINTN column, UINTN row) const {
   if (column >= Columns() || row >= Rows())
-    PlatformFail("TextOut cell (%llu, %llu) is off the %ux%u screen", static_cast<unsigned long long>(column),
-                 static_cast<unsigned long long>(row), Columns(), Rows());
+    PlatformFail("TextOut cell (%" PRIu64 ", %" PRIu64 ") is off the %ux%u screen", static_cast<UINT64>(column),
+                 static_cast<UINT64>(row), Columns(), Rows());
   return cells_[row * Columns() + column];
 }
 
@@ -111,7 +113,7 @@ std::u16string PlatformTextOutput::Row(UINTN row) const {
 
 std::string PlatformTextOutput::RowAscii(UINTN row) const {
   const std::u16string text = Row(row);
-  return NarrowText(text.c_str());
+  return PlatformNarrowText(text.c_str());
 }
 
 std::vector<UINT8> PlatformTextOutput::RowAttributes(UINTN row) const {
@@ -146,7 +148,7 @@ void PlatformTextOutput::NewLine() {
   }
   // At the bottom the screen scrolls up one row.
   cells_.erase(cells_.begin(), cells_.begin() + Columns());
-  cells_.insert(cells_.end(), Columns(), TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)});
+  cells_.insert(cells_.end(), Columns(), PLATFORM_TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)});
 }
 
 EFI_STATUS PlatformTextOutput::OutputString(const CHAR16* text) {
@@ -160,7 +162,7 @@ EFI_STATUS PlatformTextOutput::OutputString(const CHAR16* text) {
         break;
       default:
         if (*text < kFirstPrintable) break;
-        At(mode_.CursorColumn, mode_.CursorRow) = TEXT_CELL{*text, static_cast<UINT8>(mode_.Attribute)};
+        At(mode_.CursorColumn, mode_.CursorRow) = PLATFORM_TEXT_CELL{*text, static_cast<UINT8>(mode_.Attribute)};
         if (static_cast<UINT32>(++mode_.CursorColumn) == Columns()) {
           mode_.CursorColumn = 0;
           NewLine();
@@ -181,7 +183,7 @@ EFI_STATUS PlatformTextOutput::QueryMode(UINTN mode, UINTN* columns, UINTN* rows
 EFI_STATUS PlatformTextOutput::SetMode(UINTN mode) {
   if (mode >= std::size(kModes) || !kModes[mode].Supported) return EFI_UNSUPPORTED;
   mode_.Mode = static_cast<INT32>(mode);
-  cells_.assign(Columns() * Rows(), TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)});
+  cells_.assign(Columns() * Rows(), PLATFORM_TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)});
   return ClearScreen();
 }
 
@@ -192,7 +194,7 @@ EFI_STATUS PlatformTextOutput::SetAttribute(UINTN attribute) {
 }
 
 EFI_STATUS PlatformTextOutput::ClearScreen() {
-  for (TEXT_CELL& cell : cells_) cell = TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)};
+  for (PLATFORM_TEXT_CELL& cell : cells_) cell = PLATFORM_TEXT_CELL{u' ', static_cast<UINT8>(mode_.Attribute)};
   mode_.CursorColumn = 0;
   mode_.CursorRow = 0;
   return EFI_SUCCESS;

@@ -10,7 +10,7 @@
 #include "uefi/protocol/simple_text_input.h"
 #include "uefi/protocol/simple_text_output.h"
 
-struct TEXT_CELL {
+struct PLATFORM_TEXT_CELL {
   CHAR16 Char;
   UINT8 Attribute;
 };
@@ -35,7 +35,7 @@ class PlatformTextOutput {
   UINT32 Columns() const { return kModes[mode_.Mode].Columns; }
   UINT32 Rows() const { return kModes[mode_.Mode].Rows; }
   const SIMPLE_TEXT_OUTPUT_MODE& Mode() const { return mode_; }
-  TEXT_CELL Cell(UINTN column, UINTN row) const;
+  PLATFORM_TEXT_CELL Cell(UINTN column, UINTN row) const;
   std::u16string Row(UINTN row) const;
   std::string RowAscii(UINTN row) const;  // characters past ASCII read as '?'
   std::vector<UINT8> RowAttributes(UINTN row) const;
@@ -59,11 +59,11 @@ class PlatformTextOutput {
     PlatformTextOutput* Owner;
   };
   void NewLine();
-  TEXT_CELL& At(UINTN column, UINTN row) { return cells_[row * Columns() + column]; }
+  PLATFORM_TEXT_CELL& At(UINTN column, UINTN row) { return cells_[row * Columns() + column]; }
 
   INSTANCE instance_;
   SIMPLE_TEXT_OUTPUT_MODE mode_{};
-  std::vector<TEXT_CELL> cells_;
+  std::vector<PLATFORM_TEXT_CELL> cells_;
 };
 
 class PlatformKeyboard {

@@ -43,7 +43,7 @@ std::vector<std::string> PlatformDebugLog::Lines() const {
 
 EFI_STATUS PlatformDebugLog::Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE value, UINT32 instance,
                                     const EFI_GUID* caller, const EFI_STATUS_CODE_DATA* data) {
-  codes_.push_back(STATUS_CODE_RECORD{type, value, instance, caller != nullptr, caller ? *caller : EFI_GUID{}});
+  codes_.push_back(PLATFORM_STATUS_CODE{type, value, instance, caller != nullptr, caller ? *caller : EFI_GUID{}});
   if ((type & EFI_STATUS_CODE_TYPE_MASK) != EFI_DEBUG_CODE || !data) return EFI_SUCCESS;
   if (!(data->Type == EFI_STATUS_CODE_DATA_TYPE_STRING_GUID) || data->HeaderSize < sizeof(EFI_STATUS_CODE_DATA) ||
       data->Size < sizeof(EFI_STATUS_CODE_STRING_DATA) - sizeof(EFI_STATUS_CODE_DATA))
@@ -53,7 +53,7 @@ EFI_STATUS PlatformDebugLog::Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_V
   if (string->StringType == EfiStringAscii && string->String.Ascii) {
     line = string->String.Ascii;
   } else if (string->StringType == EfiStringUnicode && string->String.Unicode) {
-    line = NarrowText(string->String.Unicode);
+    line = PlatformNarrowText(string->String.Unicode);
   } else {
     return EFI_SUCCESS;
   }

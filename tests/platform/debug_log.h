@@ -8,7 +8,7 @@
 
 #include "uefi/pi/status_code.h"
 
-struct STATUS_CODE_RECORD {
+struct PLATFORM_STATUS_CODE {
   EFI_STATUS_CODE_TYPE Type;
   EFI_STATUS_CODE_VALUE Value;
   UINT32 Instance;
@@ -28,13 +28,13 @@ class PlatformDebugLog {
   std::vector<std::string> Lines() const;
   bool Contains(std::string_view text) const { return text_.find(text) != std::string::npos; }
   void Clear() { text_.clear(); }
-  const std::vector<STATUS_CODE_RECORD>& StatusCodes() const { return codes_; }
+  const std::vector<PLATFORM_STATUS_CODE>& StatusCodes() const { return codes_; }
 
   EFI_STATUS Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE value, UINT32 instance, const EFI_GUID* caller,
                     const EFI_STATUS_CODE_DATA* data);
 
  private:
   std::string text_;
-  std::vector<STATUS_CODE_RECORD> codes_;
+  std::vector<PLATFORM_STATUS_CODE> codes_;
   bool echo_;
 };

@@ -1,5 +1,7 @@
 #include "tests/platform/events.h"
 
+#include <inttypes.h>
+
 #include <algorithm>
 
 #include "tests/platform/platform.h"
@@ -13,18 +15,12 @@ constexpr UINTN kEventValueBase = 0x00E7E00000000000ull;
 constexpr UINTN kEventValueStep = 0x10;
 
 // The timer tick of this platform: a periodic or relative timer of 0 fires once per tick.
-constexpr UINT64 kTimerTick = Milliseconds(10);
+constexpr UINT64 kTimerTick = VirtualTime::Milliseconds(10);
 constexpr UINT64 kNanosecondsPer100ns = 100;
-constexpr UINT64 kDefaultWaitLimit = Seconds(3600);
+constexpr UINT64 kDefaultWaitLimit = VirtualTime::Seconds(3600);
 
 constexpr UINT32 kKnownEventTypes = EVT_TIMER | EVT_RUNTIME | EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL |
                                     EVT_SIGNAL_EXIT_BOOT_SERVICES | EVT_SIGNAL_VIRTUAL_ADDRESS_CHANGE;
-
-// The groups that the two legacy event types stand for (UEFI 2.10, section 7.1).
-constexpr EFI_GUID kExitBootServicesGroup = {
-    0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
-constexpr EFI_GUID kVirtualAddressChangeGroup = {
-    0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
 
 bool IsNotifyType(UINT32 type) { return (type & (EVT_NOTIFY_SIGNAL | EVT_NOTIFY_WAIT)) != 0; }
 
@@ -34,8 +30,8 @@ PlatformEvents::PlatformEvents() : waitLimit_(kDefaultWaitLimit) {}
 
 void PlatformEvents::RequireTplAtMost(EFI_TPL highest, const char* service) const {
   if (tpl_ > highest)
-    PlatformFail("%s called at TPL %llu; the standard allows it up to TPL %llu", service,
-                 static_cast<unsigned long long>(tpl_), static_cast<unsigned long long>(highest));
+    PlatformFail("%s called at TPL %" PRIu64 "; the standard allows it up to TPL %" PRIu64, service,
+                 static_cast<UINT64>(tpl_), static_cast<UINT64>(highest));
 }
 
 PlatformEvents::EVENT_RECORD& PlatformEvents::Record(EFI_EVENT event, const char* service) {
@@ -46,11 +42,10 @@ PlatformEvents::EVENT_RECORD& PlatformEvents::Record(EFI_EVENT event, const char
 }
 
 EFI_TPL PlatformEvents::RaiseTpl(EFI_TPL newTpl) {
-  if (newTpl > TPL_HIGH_LEVEL)
-    PlatformFail("RaiseTPL(%llu): above TPL_HIGH_LEVEL", static_cast<unsigned long long>(newTpl));
+  if (newTpl > TPL_HIGH_LEVEL) PlatformFail("RaiseTPL(%" PRIu64 "): above TPL_HIGH_LEVEL", static_cast<UINT64>(newTpl));
   if (newTpl < tpl_)
-    PlatformFail("RaiseTPL(%llu) below the current TPL %llu", static_cast<unsigned long long>(newTpl),
-                 static_cast<unsigned long long>(tpl_));
+    PlatformFail("RaiseTPL(%" PRIu64 ") below the current TPL %" PRIu64, static_cast<UINT64>(newTpl),
+                 static_cast<UINT64>(tpl_));
   const EFI_TPL old = tpl_;
   tpl_ = newTpl;
   return old;
@@ -58,8 +53,8 @@ EFI_TPL PlatformEvents::RaiseTpl(EFI_TPL newTpl) {
 
 void PlatformEvents::RestoreTpl(EFI_TPL oldTpl) {
   if (oldTpl > tpl_)
-    PlatformFail("RestoreTPL(%llu) above the current TPL %llu", static_cast<unsigned long long>(oldTpl),
-                 static_cast<unsigned long long>(tpl_));
+    PlatformFail("RestoreTPL(%" PRIu64 ") above the current TPL %" PRIu64, static_cast<UINT64>(oldTpl),
+                 static_cast<UINT64>(tpl_));
   if (oldTpl < TPL_HIGH_LEVEL) {
     // Interrupts come back on: the timers that fell due meanwhile fire now.
     const EFI_TPL current = tpl_;
@@ -97,8 +92,8 @@ void PlatformEvents::DispatchAbove(EFI_TPL tpl) {
     void* const context = record.Context;
     notify(event, context);
     if (tpl_ != level)
-      PlatformFail("the notify function of event %p returned at TPL %llu; it was called at TPL %llu", event,
-                   static_cast<unsigned long long>(tpl_), static_cast<unsigned long long>(level));
+      PlatformFail("the notify function of event %p returned at TPL %" PRIu64 "; it was called at TPL %" PRIu64, event,
+                   static_cast<UINT64>(tpl_), static_cast<UINT64>(level));
   }
   tpl_ = std::max(entry, tpl);
 }
@@ -150,7 +145,10 @@ EFI_STATUS PlatformEvents::SetTimer(EFI_EVENT event, EFI_TIMER_DELAY type, UINT6
   if (!(record.Type & EVT_TIMER) || type > TimerRelative) return EFI_INVALID_PARAMETER;
   record.TimerArmed = false;
   if (type == TimerCancel) return EFI_SUCCESS;
-  const UINT64 delay = std::max(triggerTime * kNanosecondsPer100ns, triggerTime ? 1 : kTimerTick);
+  // A delay past the end of virtual time is as good as never.
+  constexpr UINT64 kNever = ~UINT64{0} / 2;
+  const UINT64 delay =
+      triggerTime == 0 ? kTimerTick : std::min(triggerTime, kNever / kNanosecondsPer100ns) * kNanosecondsPer100ns;
   record.TimerArmed = true;
   record.Due = now_ + delay;
   record.Period = type == TimerPeriodic ? delay : 0;
@@ -222,8 +220,8 @@ void PlatformEvents::Idle(UINT64 waitStart) {
   UINT64 due = 0;
   if (NextDueTime(&due)) {
     if (due - waitStart > waitLimit_)
-      PlatformFail("WaitForEvent has waited %llu ms of virtual time and nothing it waits for came",
-                   static_cast<unsigned long long>((due - waitStart) / Milliseconds(1)));
+      PlatformFail("WaitForEvent has waited %" PRIu64 " ms of virtual time and nothing it waits for came",
+                   static_cast<UINT64>((due - waitStart) / VirtualTime::Milliseconds(1)));
     AdvanceTime(due > now_ ? due - now_ : 0);
     return;
   }

@@ -11,12 +11,22 @@
 
 #include "uefi/boot_services.h"
 
+// Spans of virtual time, in nanoseconds.
+namespace VirtualTime {
 constexpr UINT64 kNanosecondsPerSecond = 1000000000ull;
+constexpr UINT64 Microseconds(UINT64 us) { return us * 1000ull; }
 constexpr UINT64 Milliseconds(UINT64 ms) { return ms * 1000000ull; }
 constexpr UINT64 Seconds(UINT64 s) { return s * kNanosecondsPerSecond; }
+}  // namespace VirtualTime
 
 class PlatformEvents {
  public:
+  // The groups that the two older signal types stand for (UEFI 2.10, section 7.1).
+  static constexpr EFI_GUID kExitBootServicesGroup = {
+      0x27ABF055, 0xB1B8, 0x4C26, {0x80, 0x48, 0x74, 0x8F, 0x37, 0xBA, 0xA2, 0xDF}};
+  static constexpr EFI_GUID kVirtualAddressChangeGroup = {
+      0x13FA7698, 0xC831, 0x49C7, {0x87, 0xEA, 0x8F, 0x43, 0xFC, 0xC2, 0x51, 0x96}};
+
   PlatformEvents();
   PlatformEvents(const PlatformEvents&) = delete;
   PlatformEvents& operator=(const PlatformEvents&) = delete;

@@ -37,7 +37,7 @@ bool SameColour(EFI_GRAPHICS_OUTPUT_BLT_PIXEL a, EFI_GRAPHICS_OUTPUT_BLT_PIXEL b
 }
 
 void PutBigEndian32(std::vector<UINT8>& out, UINT32 value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<UINT8>(value >> shift));
+  for (INT32 shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<UINT8>(value >> shift));
 }
 
 }  // namespace

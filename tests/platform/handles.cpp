@@ -21,7 +21,7 @@ PlatformMemory& Memory() { return Platform::Current().Memory(); }
 
 }  // namespace
 
-UINTN DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path, bool withEnd) {
+UINTN PlatformDevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path, bool withEnd) {
   const auto* start = reinterpret_cast<const UINT8*>(path);
   const auto* node = path;
   while (!IsDevicePathEnd(node)) {
@@ -37,8 +37,8 @@ namespace {
 
 // Whether `prefix` (without its end node) is a whole-node prefix of `path`.
 bool IsNodePrefix(const EFI_DEVICE_PATH_PROTOCOL* prefix, const EFI_DEVICE_PATH_PROTOCOL* path, UINTN* prefixSize) {
-  const UINTN size = DevicePathSize(prefix, false);
-  const UINTN pathSize = DevicePathSize(path, false);
+  const UINTN size = PlatformDevicePathSize(prefix, false);
+  const UINTN pathSize = PlatformDevicePathSize(path, false);
   if (size > pathSize || memcmp(prefix, path, size) != 0) return false;
   // The match must end on a node boundary of `path`.
   UINTN offset = 0;
@@ -380,12 +380,12 @@ EFI_STATUS PlatformHandles::LocateDevicePath(const EFI_GUID* protocol, EFI_DEVIC
 }
 
 bool PlatformHandles::DevicePathInstalled(EFI_DEVICE_PATH_PROTOCOL* path) {
-  const UINTN size = DevicePathSize(path, false);
+  const UINTN size = PlatformDevicePathSize(path, false);
   for (const auto& [handle, record] : handles_) {
     const PROTOCOL_RECORD* other = Find(handle, EFI_DEVICE_PATH_PROTOCOL_GUID);
     if (!other || !other->Interface) continue;
     const auto* otherPath = static_cast<EFI_DEVICE_PATH_PROTOCOL*>(other->Interface);
-    if (DevicePathSize(otherPath, false) == size && memcmp(otherPath, path, size) == 0) return true;
+    if (PlatformDevicePathSize(otherPath, false) == size && memcmp(otherPath, path, size) == 0) return true;
   }
   return false;
 }
@@ -436,7 +436,7 @@ EFI_STATUS PlatformHandles::UninstallMultiple(EFI_HANDLE handle, const std::vect
 EFI_STATUS PlatformHandles::ConnectController(EFI_HANDLE controller, EFI_HANDLE* driverImages,
                                               EFI_DEVICE_PATH_PROTOCOL* remainingPath, BOOLEAN recursive) {
   if (!IsHandle(controller)) return EFI_INVALID_PARAMETER;
-  CONNECT_CALL call{controller, {}, remainingPath != nullptr, recursive != 0};
+  PLATFORM_CONNECT_CALL call{controller, {}, remainingPath != nullptr, recursive != 0};
   for (EFI_HANDLE* image = driverImages; image && *image; ++image) call.DriverImages.push_back(*image);
   connectCalls_.push_back(call);
   // This platform has no drivers to bind.

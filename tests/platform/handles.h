@@ -9,9 +9,9 @@
 #include "uefi/boot_services.h"
 
 // The bytes of a device path, its end node included (or not).
-UINTN DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path, bool withEnd = true);
+UINTN PlatformDevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* path, bool withEnd = true);
 
-struct CONNECT_CALL {
+struct PLATFORM_CONNECT_CALL {
   EFI_HANDLE Controller;
   std::vector<EFI_HANDLE> DriverImages;  // the null-terminated list the caller gave, without the null
   bool HadRemainingPath;
@@ -31,7 +31,7 @@ class PlatformHandles {
   void* Interface(EFI_HANDLE handle, const EFI_GUID& protocol) const;
   // Every handle that carries the protocol, in creation order.
   std::vector<EFI_HANDLE> HandlesWith(const EFI_GUID& protocol) const;
-  const std::vector<CONNECT_CALL>& ConnectCalls() const { return connectCalls_; }
+  const std::vector<PLATFORM_CONNECT_CALL>& ConnectCalls() const { return connectCalls_; }
 
   // --- for the other services of the platform
   void ForgetEvent(EFI_EVENT event);
@@ -101,5 +101,5 @@ class PlatformHandles {
   std::map<void*, NOTIFY_RECORD> notifies_;
   UINT64 nextHandle_ = 1;
   UINT64 nextRegistration_ = 1;
-  std::vector<CONNECT_CALL> connectCalls_;
+  std::vector<PLATFORM_CONNECT_CALL> connectCalls_;
 };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr UINT8 kFloatingPort = 0xFF;
 
-UINT64 Compose(HardwareSim& sim, UINT16 port, UINT8 width) {
+UINT64 Compose(PlatformHardware& sim, UINT16 port, UINT8 width) {
   UINT64 value = 0;
   for (UINT8 i = 0; i < width; ++i) value |= static_cast<UINT64>(sim.ReadPort(port + i)) << (8 * i);
   return value;
@@ -14,57 +14,58 @@ UINT64 Compose(HardwareSim& sim, UINT16 port, UINT8 width) {
 
 }  // namespace
 
-HardwareSim& HardwareSim::Instance() {
-  static HardwareSim sim;
+PlatformHardware& PlatformHardware::Instance() {
+  static PlatformHardware sim;
   return sim;
 }
 
-void HardwareSim::Clear() { *this = HardwareSim(); }
+void PlatformHardware::Clear() { *this = PlatformHardware(); }
 
-UINT8 HardwareSim::Port(UINT16 port) const {
+UINT8 PlatformHardware::Port(UINT16 port) const {
   const auto found = ports_.find(port);
   return found == ports_.end() ? kFloatingPort : found->second;
 }
 
-UINT64 HardwareSim::Msr(UINT32 index) const {
+UINT64 PlatformHardware::Msr(UINT32 index) const {
   const auto found = msrs_.find(index);
   return found == msrs_.end() ? 0 : found->second;
 }
 
-void HardwareSim::SetMmio32(UINT64 address, UINT32 value) {
+void PlatformHardware::SetMmio32(UINT64 address, UINT32 value) {
   for (UINT8 i = 0; i < 4; ++i) mmio_[address + i] = static_cast<UINT8>(value >> (8 * i));
 }
 
-UINT8 HardwareSim::Mmio8(UINT64 address) const {
+UINT8 PlatformHardware::Mmio8(UINT64 address) const {
   const auto found = mmio_.find(address);
   return found == mmio_.end() ? 0 : found->second;
 }
 
-UINT32 HardwareSim::Mmio32(UINT64 address) const {
+UINT32 PlatformHardware::Mmio32(UINT64 address) const {
   UINT32 value = 0;
   for (UINT8 i = 0; i < 4; ++i) value |= static_cast<UINT32>(Mmio8(address + i)) << (8 * i);
   return value;
 }
 
-CPUID_RESULT HardwareSim::CpuidAnswer(UINT32 leaf, UINT32 subleaf) const {
+CPUID_RESULT PlatformHardware::CpuidAnswer(UINT32 leaf, UINT32 subleaf) const {
   const auto found = cpuid_.find({leaf, subleaf});
   return found == cpuid_.end() ? CPUID_RESULT{} : found->second;
 }
 
-std::vector<UINT8> HardwareSim::PortWrites(UINT16 port) const {
+std::vector<UINT8> PlatformHardware::PortWrites(UINT16 port) const {
   std::vector<UINT8> values;
-  for (const HARDWARE_WRITE& write : writes_)
-    if (write.Space == HardwareSpace::Port && write.Address == port) values.push_back(static_cast<UINT8>(write.Value));
+  for (const PLATFORM_HARDWARE_WRITE& write : writes_)
+    if (write.Space == PlatformHardwareSpace::Port && write.Address == port)
+      values.push_back(static_cast<UINT8>(write.Value));
   return values;
 }
 
-UINT8 HardwareSim::ReadPort(UINT16 port) {
+UINT8 PlatformHardware::ReadPort(UINT16 port) {
   const auto device = portReads_.find(port);
   return device != portReads_.end() ? device->second() : Port(port);
 }
 
-void HardwareSim::WritePort(UINT16 port, UINT8 value, UINT8 width, UINT64 whole) {
-  if (width) writes_.push_back(HARDWARE_WRITE{HardwareSpace::Port, port, width, whole});
+void PlatformHardware::WritePort(UINT16 port, UINT8 value, UINT8 width, UINT64 whole) {
+  if (width) writes_.push_back(PLATFORM_HARDWARE_WRITE{PlatformHardwareSpace::Port, port, width, whole});
   const auto device = portWrites_.find(port);
   if (device != portWrites_.end()) {
     device->second(value);
@@ -73,25 +74,25 @@ void HardwareSim::WritePort(UINT16 port, UINT8 value, UINT8 width, UINT64 whole)
   }
 }
 
-void HardwareSim::WriteMsr(UINT32 index, UINT64 value) {
-  writes_.push_back(HARDWARE_WRITE{HardwareSpace::Msr, index, 8, value});
+void PlatformHardware::WriteMsr(UINT32 index, UINT64 value) {
+  writes_.push_back(PLATFORM_HARDWARE_WRITE{PlatformHardwareSpace::Msr, index, 8, value});
   msrs_[index] = value;
 }
 
-void HardwareSim::WriteMmio(UINT64 address, UINT64 value, UINT8 width) {
-  writes_.push_back(HARDWARE_WRITE{HardwareSpace::Mmio, address, width, value});
+void PlatformHardware::WriteMmio(UINT64 address, UINT64 value, UINT8 width) {
+  writes_.push_back(PLATFORM_HARDWARE_WRITE{PlatformHardwareSpace::Mmio, address, width, value});
   for (UINT8 i = 0; i < width; ++i) mmio_[address + i] = static_cast<UINT8>(value >> (8 * i));
 }
 
 // --- runtime/hardware.h on the host
 
-UINT8 IoRead8(UINT16 port) { return static_cast<UINT8>(Compose(HardwareSim::Instance(), port, 1)); }
-UINT16 IoRead16(UINT16 port) { return static_cast<UINT16>(Compose(HardwareSim::Instance(), port, 2)); }
-UINT32 IoRead32(UINT16 port) { return static_cast<UINT32>(Compose(HardwareSim::Instance(), port, 4)); }
+UINT8 IoRead8(UINT16 port) { return static_cast<UINT8>(Compose(PlatformHardware::Instance(), port, 1)); }
+UINT16 IoRead16(UINT16 port) { return static_cast<UINT16>(Compose(PlatformHardware::Instance(), port, 2)); }
+UINT32 IoRead32(UINT16 port) { return static_cast<UINT32>(Compose(PlatformHardware::Instance(), port, 4)); }
 
 namespace {
 void WritePorts(UINT16 port, UINT64 value, UINT8 width) {
-  HardwareSim& sim = HardwareSim::Instance();
+  PlatformHardware& sim = PlatformHardware::Instance();
   // One record for the whole access, then byte by byte into the devices.
   for (UINT8 i = 0; i < width; ++i) sim.WritePort(port + i, static_cast<UINT8>(value >> (8 * i)), i ? 0 : width, value);
 }
@@ -101,29 +102,29 @@ void IoWrite8(UINT16 port, UINT8 value) { WritePorts(port, value, 1); }
 void IoWrite16(UINT16 port, UINT16 value) { WritePorts(port, value, 2); }
 void IoWrite32(UINT16 port, UINT32 value) { WritePorts(port, value, 4); }
 
-UINT64 MsrRead(UINT32 index) { return HardwareSim::Instance().Msr(index); }
-void MsrWrite(UINT32 index, UINT64 value) { HardwareSim::Instance().WriteMsr(index, value); }
+UINT64 MsrRead(UINT32 index) { return PlatformHardware::Instance().Msr(index); }
+void MsrWrite(UINT32 index, UINT64 value) { PlatformHardware::Instance().WriteMsr(index, value); }
 
-UINT8 MmioRead8(UINT64 address) { return HardwareSim::Instance().Mmio8(address); }
+UINT8 MmioRead8(UINT64 address) { return PlatformHardware::Instance().Mmio8(address); }
 UINT16 MmioRead16(UINT64 address) {
-  const HardwareSim& sim = HardwareSim::Instance();
+  const PlatformHardware& sim = PlatformHardware::Instance();
   return static_cast<UINT16>(sim.Mmio8(address) | (sim.Mmio8(address + 1) << 8));
 }
-UINT32 MmioRead32(UINT64 address) { return HardwareSim::Instance().Mmio32(address); }
-void MmioWrite8(UINT64 address, UINT8 value) { HardwareSim::Instance().WriteMmio(address, value, 1); }
-void MmioWrite16(UINT64 address, UINT16 value) { HardwareSim::Instance().WriteMmio(address, value, 2); }
-void MmioWrite32(UINT64 address, UINT32 value) { HardwareSim::Instance().WriteMmio(address, value, 4); }
+UINT32 MmioRead32(UINT64 address) { return PlatformHardware::Instance().Mmio32(address); }
+void MmioWrite8(UINT64 address, UINT8 value) { PlatformHardware::Instance().WriteMmio(address, value, 1); }
+void MmioWrite16(UINT64 address, UINT16 value) { PlatformHardware::Instance().WriteMmio(address, value, 2); }
+void MmioWrite32(UINT64 address, UINT32 value) { PlatformHardware::Instance().WriteMmio(address, value, 4); }
 
-CPUID_RESULT Cpuid(UINT32 leaf, UINT32 subleaf) { return HardwareSim::Instance().CpuidAnswer(leaf, subleaf); }
+CPUID_RESULT Cpuid(UINT32 leaf, UINT32 subleaf) { return PlatformHardware::Instance().CpuidAnswer(leaf, subleaf); }
 
 // 1 GHz: the counter is the virtual clock in nanoseconds.
 UINT64 TimeStampCounter() {
   if (!Platform::Exists()) return 0;
   PlatformEvents& events = Platform::Current().Events();
-  events.AdvanceTime(HardwareSim::kCounterReadCost);
+  events.AdvanceTime(PlatformHardware::kCounterReadCost);
   return events.Now();
 }
 
 void CpuPause() {
-  if (Platform::Exists()) Platform::Current().Events().AdvanceTime(HardwareSim::kPauseCost);
+  if (Platform::Exists()) Platform::Current().Events().AdvanceTime(PlatformHardware::kPauseCost);
 }

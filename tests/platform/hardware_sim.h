@@ -12,22 +12,22 @@
 
 #include "runtime/hardware.h"
 
-enum class HardwareSpace : UINT8 { Port, Msr, Mmio };
+enum class PlatformHardwareSpace : UINT8 { Port, Msr, Mmio };
 
-struct HARDWARE_WRITE {
-  HardwareSpace Space;
+struct PLATFORM_HARDWARE_WRITE {
+  PlatformHardwareSpace Space;
   UINT64 Address;
   UINT8 Width;  // bytes; 8 for an MSR
   UINT64 Value;
 };
 
-class HardwareSim {
+class PlatformHardware {
  public:
   // Reading the counter costs this much virtual time, so that a loop that waits on it ends.
   static constexpr UINT64 kCounterReadCost = 100;  // ns
   static constexpr UINT64 kPauseCost = 100;        // ns
 
-  static HardwareSim& Instance();
+  static PlatformHardware& Instance();
   void Clear();
 
   void SetPort(UINT16 port, UINT8 value) { ports_[port] = value; }
@@ -46,7 +46,7 @@ class HardwareSim {
   CPUID_RESULT CpuidAnswer(UINT32 leaf, UINT32 subleaf) const;
 
   // Every write the product made, in order.
-  const std::vector<HARDWARE_WRITE>& Writes() const { return writes_; }
+  const std::vector<PLATFORM_HARDWARE_WRITE>& Writes() const { return writes_; }
   std::vector<UINT8> PortWrites(UINT16 port) const;
 
   // --- for runtime/hardware.h
@@ -62,5 +62,5 @@ class HardwareSim {
   std::map<UINT32, UINT64> msrs_;
   std::map<UINT64, UINT8> mmio_;
   std::map<std::pair<UINT32, UINT32>, CPUID_RESULT> cpuid_;
-  std::vector<HARDWARE_WRITE> writes_;
+  std::vector<PLATFORM_HARDWARE_WRITE> writes_;
 };

@@ -26,7 +26,7 @@ constexpr Text kAltCfgField = u"ALTCFG=";
 constexpr Text kNextSection = u"&GUID=";
 constexpr CHAR16 kAmpersand = u'&';
 
-int HexDigit(CHAR16 c) {
+INT32 HexDigit(CHAR16 c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -44,7 +44,7 @@ Text FieldValue(Text text, Text field) {
 bool ParseHexBytes(Text hex, std::vector<UINT8>* bytes) {
   if (hex.size() % 2) return false;
   for (UINTN i = 0; i < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    const INT32 high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<UINT8>(high << 4 | low));
   }
@@ -55,7 +55,7 @@ bool ParseNumber(Text hex, UINT64* value) {
   if (hex.empty() || hex.size() > 16) return false;
   *value = 0;
   for (CHAR16 c : hex) {
-    const int digit = HexDigit(c);
+    const INT32 digit = HexDigit(c);
     if (digit < 0) return false;
     *value = *value << 4 | static_cast<UINT64>(digit);
   }
@@ -179,7 +179,7 @@ EFI_HANDLE PlatformHii::DriverOfPath(std::span<const UINT8> path) const {
   for (EFI_HANDLE handle : handles.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
     const auto* own =
         static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(handles.Interface(handle, EFI_DEVICE_PATH_PROTOCOL_GUID));
-    if (own && DevicePathSize(own) == path.size() && memcmp(own, path.data(), path.size()) == 0) return handle;
+    if (own && PlatformDevicePathSize(own) == path.size() && memcmp(own, path.data(), path.size()) == 0) return handle;
   }
   return nullptr;
 }
@@ -345,7 +345,7 @@ EFI_STATUS PlatformHii::GetAltConfig(const CHAR16* response, const EFI_GUID* gui
     if (!ParseHeader(section, &header)) return EFI_INVALID_PARAMETER;
     if (guid && !(header.HasGuid && header.Guid == *guid)) continue;
     if (name && !(header.HasName && header.Name == name)) continue;
-    if (path && !(header.HasPath && header.Path.size() == DevicePathSize(path) &&
+    if (path && !(header.HasPath && header.Path.size() == PlatformDevicePathSize(path) &&
                   memcmp(header.Path.data(), path, header.Path.size()) == 0))
       continue;
     Text body = section.substr(header.Length);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "tests/platform/byte_reader.h"
 #include "tests/platform/hii.h"
 #include "tests/platform/platform.h"
+#include "tests/platform/platform_reader.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void AppendWide(std::vector<UINT8>& out, const std::u16string& text) {
 // SCSU text of the single-byte form: bytes stand for U+0000 to U+00FF. The standard's window
 // and mode switches (bytes below 0x20 other than tab, line feed and carriage return) are not
 // taken.
-bool ReadScsu(ByteReader& in, std::u16string* text) {
+bool ReadScsu(PlatformReader& in, std::u16string* text) {
   for (;;) {
     const UINT8 b = in.Read<UINT8>();
     if (!in.Ok()) return false;
@@ -172,7 +172,7 @@ std::optional<std::u16string> PlatformHii::String(EFI_HII_HANDLE handle, EFI_STR
 // --- parsing and building packages
 
 bool PlatformHii::ParseStrings(std::span<const UINT8> package, STRING_PACKAGE* strings) {
-  ByteReader in(package);
+  PlatformReader in(package);
   in.Skip(sizeof(EFI_HII_PACKAGE_HEADER));
   const UINT32 headerSize = in.Read<UINT32>();
   const UINT32 blocksAt = in.Read<UINT32>();
@@ -289,7 +289,7 @@ std::vector<UINT8> PlatformHii::PackageBytes(const PACKAGE& package) {
 bool PlatformHii::ParseList(const EFI_HII_PACKAGE_LIST_HEADER* list, std::vector<PACKAGE>* packages) {
   const UINT32 total = list->PackageLength;
   if (total < sizeof(EFI_HII_PACKAGE_LIST_HEADER)) return false;
-  ByteReader in(std::span<const UINT8>(reinterpret_cast<const UINT8*>(list), total));
+  PlatformReader in(std::span<const UINT8>(reinterpret_cast<const UINT8*>(list), total));
   in.Skip(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
   for (;;) {
     const UINTN start = in.Offset();
@@ -457,7 +457,7 @@ EFI_STATUS PlatformHii::RegisterPackageNotify(UINT8 type, const EFI_GUID* guid, 
     default: return EFI_INVALID_PARAMETER;
   }
   if (!Memory().TakeAllocation()) return EFI_OUT_OF_RESOURCES;
-  const auto id = reinterpret_cast<EFI_HANDLE>(kNotifyHandleBase + kValueStep * (notifies_.size() + nextHandle_++));
+  const auto id = reinterpret_cast<EFI_HANDLE>(kNotifyHandleBase + kValueStep * nextNotify_++);
   notifies_.push_back(NOTIFY{id, type, guid ? *guid : EFI_GUID{}, notify, notifyType});
   *handle = id;
   return EFI_SUCCESS;
@@ -485,21 +485,28 @@ const PlatformHii::STRING_PACKAGE* PlatformHii::FindLanguage(const PACKAGE_LIST&
   return nullptr;
 }
 
+bool PlatformHii::HasString(const PACKAGE_LIST& list, EFI_STRING_ID id) {
+  for (const PACKAGE& package : list.Packages)
+    if (package.Strings && package.Strings->Strings.count(id)) return true;
+  return false;
+}
+
+// UEFI 2.10 tells an id the list has only in other languages (EFI_INVALID_LANGUAGE) from one it
+// does not have at all (EFI_NOT_FOUND).
 EFI_STATUS PlatformHii::GetString(const CHAR8* language, EFI_HII_HANDLE handle, EFI_STRING_ID id, CHAR16* text,
                                   UINTN* size, EFI_FONT_INFO** fontInfo) const {
   if (!language || id == 0 || !size || (!text && *size)) return EFI_INVALID_PARAMETER;
   const PACKAGE_LIST* list = Find(handle);
   if (!list) return EFI_NOT_FOUND;
   const STRING_PACKAGE* strings = FindLanguage(*list, language);
-  if (!strings) return EFI_INVALID_LANGUAGE;
-  const auto found = strings->Strings.find(id);
-  if (found == strings->Strings.end()) return EFI_NOT_FOUND;
-  const UINTN needed = (found->second.size() + 1) * sizeof(CHAR16);
+  if (!strings || !strings->Strings.count(id)) return HasString(*list, id) ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
+  const std::u16string& found = strings->Strings.at(id);
+  const UINTN needed = (found.size() + 1) * sizeof(CHAR16);
   if (*size < needed) {
     *size = needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  memcpy(text, found->second.c_str(), needed);
+  memcpy(text, found.c_str(), needed);
   *size = needed;
   if (fontInfo) {
     // The strings carry no font of their own: they use the system font.

@@ -15,7 +15,7 @@ Platform& P() { return Platform::Current(); }
 std::vector<UINT8> PathBytes(const EFI_DEVICE_PATH_PROTOCOL* path) {
   if (!path) return {};
   const auto* bytes = reinterpret_cast<const UINT8*>(path);
-  return std::vector<UINT8>(bytes, bytes + DevicePathSize(path));
+  return std::vector<UINT8>(bytes, bytes + PlatformDevicePathSize(path));
 }
 
 EFI_DEVICE_PATH_PROTOCOL* PathOf(std::vector<UINT8>& bytes) {
@@ -42,7 +42,7 @@ EFI_STATUS EFIAPI UnloadImageService(EFI_HANDLE image) {
 
 }  // namespace
 
-void FillImageServices(EFI_BOOT_SERVICES* bs) {
+void PlatformFillImageServices(EFI_BOOT_SERVICES* bs) {
   bs->LoadImage = LoadImageService;
   bs->StartImage = StartImageService;
   bs->Exit = ExitService;
@@ -51,11 +51,12 @@ void FillImageServices(EFI_BOOT_SERVICES* bs) {
 
 PlatformImages::~PlatformImages() = default;
 
-void PlatformImages::RegisterFile(const EFI_DEVICE_PATH_PROTOCOL* path, EFI_IMAGE_ENTRY_POINT entry, ImageKind kind) {
+void PlatformImages::RegisterFile(const EFI_DEVICE_PATH_PROTOCOL* path, EFI_IMAGE_ENTRY_POINT entry,
+                                  PlatformImageKind kind) {
   registered_.push_back(REGISTERED{PathBytes(path), {}, entry, kind});
 }
 
-void PlatformImages::RegisterBuffer(std::span<const UINT8> bytes, EFI_IMAGE_ENTRY_POINT entry, ImageKind kind) {
+void PlatformImages::RegisterBuffer(std::span<const UINT8> bytes, EFI_IMAGE_ENTRY_POINT entry, PlatformImageKind kind) {
   registered_.push_back(REGISTERED{{}, std::vector<UINT8>(bytes.begin(), bytes.end()), entry, kind});
 }
 
@@ -103,7 +104,7 @@ EFI_HANDLE PlatformImages::AddRunningImage(EFI_HANDLE device, const EFI_DEVICE_P
   loaded->Protocol.ImageCodeType = EfiBootServicesCode;
   loaded->Protocol.ImageDataType = EfiBootServicesData;
   loaded->FilePath = PathBytes(filePath);
-  loaded->Kind = ImageKind::BootServiceDriver;
+  loaded->Kind = PlatformImageKind::BootServiceDriver;
   loaded->Started = true;
   const EFI_HANDLE handle = Install(std::move(loaded));
   if (!handle) PlatformFail("the image handle could not be made");
@@ -138,8 +139,8 @@ EFI_STATUS PlatformImages::Load(BOOLEAN, EFI_HANDLE parent, EFI_DEVICE_PATH_PROT
   loaded->Protocol.Revision = EFI_LOADED_IMAGE_PROTOCOL_REVISION;
   loaded->Protocol.ParentHandle = parent;
   loaded->Protocol.SystemTable = P().SystemTable();
-  loaded->Protocol.ImageCodeType = found->Kind == ImageKind::Application ? EfiLoaderCode : EfiBootServicesCode;
-  loaded->Protocol.ImageDataType = found->Kind == ImageKind::Application ? EfiLoaderData : EfiBootServicesData;
+  loaded->Protocol.ImageCodeType = found->Kind == PlatformImageKind::Application ? EfiLoaderCode : EfiBootServicesCode;
+  loaded->Protocol.ImageDataType = found->Kind == PlatformImageKind::Application ? EfiLoaderData : EfiBootServicesData;
   loaded->Entry = found->Entry;
   loaded->Kind = found->Kind;
   loaded->WholePath = wanted;
@@ -172,11 +173,11 @@ EFI_STATUS PlatformImages::Start(EFI_HANDLE image, UINTN* exitDataSize, CHAR16**
   }
   running_.pop_back();
   loaded->ExitTo.reset();
-  starts_.push_back(IMAGE_START{image, status});
+  starts_.push_back(PLATFORM_IMAGE_START{image, status});
   if (exitDataSize) *exitDataSize = loaded->ExitDataSize;
   if (exitData) *exitData = loaded->ExitData;
   // An application leaves when it returns; a driver stays unless it failed.
-  if (loaded->Kind == ImageKind::Application || EFI_ERROR(status)) Remove(image);
+  if (loaded->Kind == PlatformImageKind::Application || EFI_ERROR(status)) Remove(image);
   return status;
 }
 

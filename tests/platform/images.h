@@ -12,9 +12,9 @@
 #include "uefi/protocol/loaded_image.h"
 #include "uefi/system_table.h"
 
-enum class ImageKind : UINT8 { Application, BootServiceDriver };
+enum class PlatformImageKind : UINT8 { Application, BootServiceDriver };
 
-struct IMAGE_START {
+struct PLATFORM_IMAGE_START {
   EFI_HANDLE Image;
   EFI_STATUS Status;  // what StartImage returned
 };
@@ -29,11 +29,11 @@ class PlatformImages {
   // --- for tests
   // LoadImage of a device path equal to `path` (a whole path, as LoadImage receives it).
   void RegisterFile(const EFI_DEVICE_PATH_PROTOCOL* path, EFI_IMAGE_ENTRY_POINT entry,
-                    ImageKind kind = ImageKind::Application);
+                    PlatformImageKind kind = PlatformImageKind::Application);
   // LoadImage of a source buffer with these bytes.
   void RegisterBuffer(std::span<const UINT8> bytes, EFI_IMAGE_ENTRY_POINT entry,
-                      ImageKind kind = ImageKind::Application);
-  const std::vector<IMAGE_START>& Starts() const { return starts_; }
+                      PlatformImageKind kind = PlatformImageKind::Application);
+  const std::vector<PLATFORM_IMAGE_START>& Starts() const { return starts_; }
   bool IsLoaded(EFI_HANDLE image) const;
   // Installs the loaded image protocols for the product itself (no entry point is run).
   EFI_HANDLE AddRunningImage(EFI_HANDLE device, const EFI_DEVICE_PATH_PROTOCOL* filePath);
@@ -53,7 +53,7 @@ class PlatformImages {
     std::vector<UINT8> Path;  // whole device path, end node included; empty for a buffer
     std::vector<UINT8> Bytes;
     EFI_IMAGE_ENTRY_POINT Entry;
-    ImageKind Kind;
+    PlatformImageKind Kind;
   };
   struct EXIT_POINT {
     jmp_buf Buffer;
@@ -64,7 +64,7 @@ class PlatformImages {
     std::vector<UINT8> FilePath;
     std::vector<UINT8> WholePath;
     EFI_IMAGE_ENTRY_POINT Entry;
-    ImageKind Kind;
+    PlatformImageKind Kind;
     bool Started;
     std::unique_ptr<EXIT_POINT> ExitTo;
     EFI_STATUS ExitStatus;
@@ -77,6 +77,6 @@ class PlatformImages {
 
   std::vector<REGISTERED> registered_;
   std::vector<std::unique_ptr<LOADED>> loaded_;
-  std::vector<IMAGE_START> starts_;
+  std::vector<PLATFORM_IMAGE_START> starts_;
   std::vector<LOADED*> running_;  // started images whose entry point has not returned, innermost last
 };

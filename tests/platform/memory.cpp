@@ -1,5 +1,6 @@
 #include "tests/platform/memory.h"
 
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,8 +54,8 @@ bool PlatformMemory::TakeAllocation() {
   return true;
 }
 
-std::vector<MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
-  std::vector<MEMORY_BLOCK> live;
+std::vector<PLATFORM_MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
+  std::vector<PLATFORM_MEMORY_BLOCK> live;
   for (const auto* blocks : {&pool_, &pages_})
     for (const auto& [address, block] : *blocks)
       if (block.Serial > sinceMark) live.push_back(block);
@@ -63,10 +64,11 @@ std::vector<MEMORY_BLOCK> PlatformMemory::LiveBlocks(UINT64 sinceMark) const {
 
 std::string PlatformMemory::DescribeLive(UINT64 sinceMark) const {
   std::string text;
-  for (const MEMORY_BLOCK& block : LiveBlocks(sinceMark)) {
+  for (const PLATFORM_MEMORY_BLOCK& block : LiveBlocks(sinceMark)) {
     char line[128];
-    snprintf(line, sizeof(line), "  #%llu %s %p, %llu bytes, type %u\n", static_cast<unsigned long long>(block.Serial),
-             block.Pages ? "pages" : "pool", block.Address, static_cast<unsigned long long>(block.Size), block.Type);
+    snprintf(line, sizeof(line), "  #%" PRIu64 " %s %p, %" PRIu64 " bytes, type %u\n",
+             static_cast<UINT64>(block.Serial), block.Pages ? "pages" : "pool", block.Address,
+             static_cast<UINT64>(block.Size), block.Type);
     text += line;
   }
   return text;
@@ -79,7 +81,7 @@ EFI_STATUS PlatformMemory::AllocatePool(EFI_MEMORY_TYPE type, UINTN size, void**
   void* address = malloc(size ? size : 1);
   if (!address) return EFI_OUT_OF_RESOURCES;
   memset(address, kFreshPoolByte, size);
-  pool_[address] = MEMORY_BLOCK{address, size, type, ++serial_, false};
+  pool_[address] = PLATFORM_MEMORY_BLOCK{address, size, type, ++serial_, false};
   *buffer = address;
   return EFI_SUCCESS;
 }
@@ -130,7 +132,7 @@ EFI_STATUS PlatformMemory::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE
     munmap(address, size);
     return EFI_NOT_FOUND;
   }
-  pages_[address] = MEMORY_BLOCK{address, size, memoryType, ++serial_, true};
+  pages_[address] = PLATFORM_MEMORY_BLOCK{address, size, memoryType, ++serial_, true};
   ++mapKey_;
   *memory = start;
   return EFI_SUCCESS;
@@ -140,11 +142,10 @@ EFI_STATUS PlatformMemory::FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
   void* address = reinterpret_cast<void*>(memory);
   const auto found = pages_.find(address);
   if (found == pages_.end())
-    PlatformFail("FreePages(0x%llx): AllocatePages gave no range here", static_cast<unsigned long long>(memory));
+    PlatformFail("FreePages(0x%" PRIx64 "): AllocatePages gave no range here", static_cast<UINT64>(memory));
   if (found->second.Size != pages * kPageSize)
-    PlatformFail("FreePages(0x%llx, %llu): the range has %llu pages", static_cast<unsigned long long>(memory),
-                 static_cast<unsigned long long>(pages),
-                 static_cast<unsigned long long>(found->second.Size / kPageSize));
+    PlatformFail("FreePages(0x%" PRIx64 ", %" PRIu64 "): the range has %" PRIu64 " pages", static_cast<UINT64>(memory),
+                 static_cast<UINT64>(pages), static_cast<UINT64>(found->second.Size / kPageSize));
   munmap(address, found->second.Size);
   pages_.erase(found);
   ++mapKey_;
@@ -162,7 +163,7 @@ EFI_STATUS PlatformMemory::GetMemoryMap(UINTN* mapSize, EFI_MEMORY_DESCRIPTOR* m
     *mapSize = needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  if (!map || !mapKey) return EFI_INVALID_PARAMETER;
+  if ((!map && needed) || !mapKey) return EFI_INVALID_PARAMETER;
   UINTN i = 0;
   for (const auto& [address, block] : pages_) {
     const auto start = reinterpret_cast<EFI_PHYSICAL_ADDRESS>(address);

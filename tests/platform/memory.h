@@ -9,7 +9,7 @@
 
 #include "uefi/boot_services.h"
 
-struct MEMORY_BLOCK {
+struct PLATFORM_MEMORY_BLOCK {
   void* Address;
   UINTN Size;  // bytes; for pages, the page count times 4 KiB
   EFI_MEMORY_TYPE Type;
@@ -32,7 +32,7 @@ class PlatformMemory {
 
   // Leak checks: take a mark, run the code, list what is still allocated since the mark.
   UINT64 Mark() const { return serial_; }
-  std::vector<MEMORY_BLOCK> LiveBlocks(UINT64 sinceMark = 0) const;
+  std::vector<PLATFORM_MEMORY_BLOCK> LiveBlocks(UINT64 sinceMark = 0) const;
   std::string DescribeLive(UINT64 sinceMark = 0) const;
   bool IsLivePool(const void* address) const { return pool_.count(const_cast<void*>(address)) != 0; }
 
@@ -50,8 +50,8 @@ class PlatformMemory {
  private:
   void Quarantine(void* address, UINTN size);
 
-  std::map<void*, MEMORY_BLOCK> pool_;
-  std::map<void*, MEMORY_BLOCK> pages_;
+  std::map<void*, PLATFORM_MEMORY_BLOCK> pool_;
+  std::map<void*, PLATFORM_MEMORY_BLOCK> pages_;
   // Freed pool blocks are kept, poisoned, so that a later use is caught by the sanitizer and a
   // second free is told from a free of a new block at a reused address.
   std::map<void*, UINTN> freed_;

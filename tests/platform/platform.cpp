@@ -20,7 +20,7 @@ void SealHeader(TABLE* table, UINT64 signature) {
   table->Hdr.Revision = kUefiRevision;
   table->Hdr.HeaderSize = sizeof(TABLE);
   table->Hdr.CRC32 = 0;
-  table->Hdr.CRC32 = Crc32(table, sizeof(TABLE));
+  table->Hdr.CRC32 = PlatformCrc32(table, sizeof(TABLE));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ bool Platform::Exists() { return gPlatform != nullptr; }
 Platform::Platform() {
   if (gPlatform) PlatformFail("a second Platform was made while one is alive");
   gPlatform = this;
-  HardwareSim::Instance().Clear();
+  PlatformHardware::Instance().Clear();
   events_.SetCloseObserver([this](EFI_EVENT event) { handles_.ForgetEvent(event); });
   BuildTables();
   keyboard_.Start();
@@ -50,8 +50,8 @@ Platform::~Platform() {
 }
 
 void Platform::BuildTables() {
-  FillBootServices(&bootServices_);
-  FillRuntimeServices(&runtimeServices_);
+  PlatformFillBootServices(&bootServices_);
+  PlatformFillRuntimeServices(&runtimeServices_);
   SealHeader(&bootServices_, kBootServicesSignature);
   SealHeader(&runtimeServices_, kRuntimeServicesSignature);
   systemTable_.FirmwareVendor = gFirmwareVendor;
@@ -91,7 +91,17 @@ void Platform::InstallConsoles() {
   systemTable_.Hdr.Revision = kUefiRevision;
   systemTable_.Hdr.HeaderSize = sizeof(EFI_SYSTEM_TABLE);
   systemTable_.Hdr.CRC32 = 0;
-  systemTable_.Hdr.CRC32 = Crc32(&systemTable_, sizeof(systemTable_));
+  systemTable_.Hdr.CRC32 = PlatformCrc32(&systemTable_, sizeof(systemTable_));
+}
+
+void Platform::RemoveHiiServices() {
+  const EFI_STATUS status =
+      handles_.UninstallMultiple(hiiHandle_, {{&EFI_HII_DATABASE_PROTOCOL_GUID, hii_.Database()},
+                                              {&EFI_HII_STRING_PROTOCOL_GUID, hii_.Strings()},
+                                              {&EFI_HII_FONT_PROTOCOL_GUID, hii_.Font()},
+                                              {&EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, hii_.ConfigRouting()}});
+  if (EFI_ERROR(status)) PlatformFail("the HII services could not be removed");
+  hiiHandle_ = nullptr;
 }
 
 EFI_STATUS Platform::InstallConfigurationTable(const EFI_GUID* guid, void* table) {
@@ -110,7 +120,7 @@ EFI_STATUS Platform::InstallConfigurationTable(const EFI_GUID* guid, void* table
   systemTable_.NumberOfTableEntries = configTables_.size();
   systemTable_.ConfigurationTable = configTables_.empty() ? nullptr : configTables_.data();
   systemTable_.Hdr.CRC32 = 0;
-  systemTable_.Hdr.CRC32 = Crc32(&systemTable_, sizeof(systemTable_));
+  systemTable_.Hdr.CRC32 = PlatformCrc32(&systemTable_, sizeof(systemTable_));
   // The standard has the table's GUID signalled as an event group.
   events_.SignalGroup(*guid);
   return EFI_SUCCESS;

@@ -9,7 +9,15 @@
 //   EXPECT_EQ(platform.TextOut().RowAscii(0).substr(0, 5), "Setup");
 //
 // Misuse that real firmware would punish later or at random (a double free, restoring the TPL
-// upwards, using a closed event) ends the test with a message and the caller's stack.
+// upwards, using a closed event, a service above its TPL) ends the test with a message and the
+// caller's stack.
+//
+// What is installed at the start: Simple Text Input and Input Ex on the console-in handle,
+// Simple Text Output and Graphics Output on the console-out handle, a second Simple Text Output
+// for StdErr, Status Code Runtime, the four HII services, and the Loaded Image protocols on the
+// product's image handle. Firmware volumes (Volumes), storage volumes (FileSystems) and images
+// (Images) come when a test adds them. Time is virtual: it moves only through AdvanceTime,
+// Stall, waits, reads of the time-stamp counter and empty key reads.
 #pragma once
 
 #include <memory>
@@ -18,6 +26,7 @@
 #include "tests/platform/console.h"
 #include "tests/platform/debug_log.h"
 #include "tests/platform/events.h"
+#include "tests/platform/file_systems.h"
 #include "tests/platform/graphics.h"
 #include "tests/platform/handles.h"
 #include "tests/platform/hardware_sim.h"
@@ -26,6 +35,7 @@
 #include "tests/platform/memory.h"
 #include "tests/platform/runtime.h"
 #include "tests/platform/variables.h"
+#include "tests/platform/volumes.h"
 #include "uefi/system_table.h"
 
 class Platform {
@@ -56,7 +66,9 @@ class Platform {
   PlatformGraphics& Graphics() { return graphics_; }
   PlatformDebugLog& DebugLog() { return debugLog_; }
   PlatformHii& Hii() { return hii_; }
-  HardwareSim& Hardware() { return HardwareSim::Instance(); }
+  PlatformVolumes& Volumes() { return volumes_; }  // firmware volumes
+  PlatformFileSystems& FileSystems() { return fileSystems_; }
+  PlatformHardware& Hardware() { return PlatformHardware::Instance(); }
 
   // Shorthands for the most common calls.
   void AdvanceTime(UINT64 nanoseconds) { events_.AdvanceTime(nanoseconds); }
@@ -72,6 +84,8 @@ class Platform {
   // The watchdog's last setting, in seconds; 0 is disarmed.
   UINTN WatchdogTimeout() const { return watchdogTimeout_; }
   void SetWatchdogTimeout(UINTN seconds) { watchdogTimeout_ = seconds; }
+  // Takes the four HII services away, for a test of firmware that has none.
+  void RemoveHiiServices();
 
  private:
   void BuildTables();
@@ -90,6 +104,8 @@ class Platform {
   PlatformGraphics graphics_;
   PlatformDebugLog debugLog_;
   PlatformHii hii_;
+  PlatformVolumes volumes_;
+  PlatformFileSystems fileSystems_;
 
   EFI_SYSTEM_TABLE systemTable_{};
   EFI_BOOT_SERVICES bootServices_{};

@@ -23,7 +23,7 @@ void PlatformFail(const char* format, ...) {
   abort();
 }
 
-std::string GuidText(const EFI_GUID& guid) {
+std::string PlatformGuidText(const EFI_GUID& guid) {
   char text[40];
   snprintf(text, sizeof(text), "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.Data1, guid.Data2, guid.Data3,
            guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
@@ -31,7 +31,7 @@ std::string GuidText(const EFI_GUID& guid) {
   return text;
 }
 
-std::string NarrowText(const CHAR16* text) {
+std::string PlatformNarrowText(const CHAR16* text) {
   std::string out;
   if (!text) return "(null)";
   for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';

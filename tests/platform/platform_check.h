@@ -9,6 +9,6 @@
 [[noreturn]] void PlatformFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "01234567-89AB-CDEF-0123-456789ABCDEF", for messages.
-std::string GuidText(const EFI_GUID& guid);
+std::string PlatformGuidText(const EFI_GUID& guid);
 // A UTF-16 string for messages; characters past ASCII become '?'.
-std::string NarrowText(const CHAR16* text);
+std::string PlatformNarrowText(const CHAR16* text);

@@ -1,5 +1,6 @@
 #include "tests/platform/runtime.h"
 
+#include <inttypes.h>
 #include <string.h>
 
 #include "tests/platform/platform.h"
@@ -66,14 +67,15 @@ PlatformRuntime::PlatformRuntime()
 
 void PlatformRuntime::SetWallClock(const EFI_TIME& time) {
   if (!IsValidTime(time)) PlatformFail("SetWallClock: not a valid time");
-  const INT64 elapsed = static_cast<INT64>(Platform::Current().Events().Now() / kNanosecondsPerSecond);
+  const INT64 elapsed = static_cast<INT64>(Platform::Current().Events().Now() / VirtualTime::kNanosecondsPerSecond);
   baseSeconds_ = SecondsOf(time) - elapsed;
   timeZone_ = time.TimeZone;
   daylight_ = time.Daylight;
 }
 
 EFI_TIME PlatformRuntime::WallClock() const {
-  const INT64 now = baseSeconds_ + static_cast<INT64>(Platform::Current().Events().Now() / kNanosecondsPerSecond);
+  const INT64 now =
+      baseSeconds_ + static_cast<INT64>(Platform::Current().Events().Now() / VirtualTime::kNanosecondsPerSecond);
   EFI_TIME time{};
   CivilFromDays(now / kSecondsPerDay, &time);
   const INT64 second = now % kSecondsPerDay;
@@ -98,7 +100,7 @@ EFI_STATUS PlatformRuntime::SetTime(const EFI_TIME* time) {
   return EFI_SUCCESS;
 }
 
-std::optional<RESET_REQUEST> PlatformRuntime::RunUntilReset(const std::function<void()>& body) {
+std::optional<PLATFORM_RESET> PlatformRuntime::RunUntilReset(const std::function<void()>& body) {
   jmp_buf catcher;
   const UINTN depth = catchers_.size();
   if (setjmp(catcher) != 0) {
@@ -114,12 +116,12 @@ std::optional<RESET_REQUEST> PlatformRuntime::RunUntilReset(const std::function<
 
 void PlatformRuntime::ResetSystem(EFI_RESET_TYPE type, EFI_STATUS status, UINTN dataSize, const void* data) {
   const auto* bytes = static_cast<const UINT8*>(data);
-  resets_.push_back(RESET_REQUEST{type, status,
-                                  bytes ? std::vector<UINT8>(bytes, bytes + dataSize) : std::vector<UINT8>{},
-                                  Platform::Current().Events().Now()});
+  resets_.push_back(PLATFORM_RESET{type, status,
+                                   bytes ? std::vector<UINT8>(bytes, bytes + dataSize) : std::vector<UINT8>{},
+                                   Platform::Current().Events().Now()});
   if (observer_) observer_(resets_.back());
   if (catchers_.empty())
-    PlatformFail("ResetSystem(type %u, status 0x%llx) outside Platform::Runtime().RunUntilReset", type,
-                 static_cast<unsigned long long>(status));
+    PlatformFail("ResetSystem(type %u, status 0x%" PRIx64 ") outside Platform::Runtime().RunUntilReset", type,
+                 static_cast<UINT64>(status));
   longjmp(*catchers_.back(), 1);
 }

@@ -10,7 +10,7 @@
 
 #include "uefi/runtime_services.h"
 
-struct RESET_REQUEST {
+struct PLATFORM_RESET {
   EFI_RESET_TYPE Type;
   EFI_STATUS Status;
   std::vector<UINT8> Data;
@@ -31,10 +31,10 @@ class PlatformRuntime {
   // (the stack is unwound by longjmp, without destructors, as a real reset would leave it)
   // and is returned; a request outside it ends the test. The TPL is back at TPL_APPLICATION
   // afterwards.
-  std::optional<RESET_REQUEST> RunUntilReset(const std::function<void()>& body);
-  const std::vector<RESET_REQUEST>& Resets() const { return resets_; }
+  std::optional<PLATFORM_RESET> RunUntilReset(const std::function<void()>& body);
+  const std::vector<PLATFORM_RESET>& Resets() const { return resets_; }
   // Called with each request before the jump, to look at the state the reset interrupts.
-  void SetResetObserver(std::function<void(const RESET_REQUEST&)> observer) { observer_ = std::move(observer); }
+  void SetResetObserver(std::function<void(const PLATFORM_RESET&)> observer) { observer_ = std::move(observer); }
 
   // --- the services
   EFI_STATUS GetTime(EFI_TIME* time, EFI_TIME_CAPABILITIES* capabilities) const;
@@ -45,7 +45,7 @@ class PlatformRuntime {
   INT64 baseSeconds_;  // wall-clock seconds at virtual time 0
   INT16 timeZone_;
   UINT8 daylight_ = 0;
-  std::vector<RESET_REQUEST> resets_;
+  std::vector<PLATFORM_RESET> resets_;
   std::vector<jmp_buf*> catchers_;
-  std::function<void(const RESET_REQUEST&)> observer_;
+  std::function<void(const PLATFORM_RESET&)> observer_;
 };

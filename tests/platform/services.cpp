@@ -176,6 +176,7 @@ EFI_STATUS EFIAPI ExitBootServicesService(EFI_HANDLE image, UINTN mapKey) {
   P().Memory().GetMemoryMap(&size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(map.data()), &key, &descriptorSize,
                             &version);
   if (mapKey != key) return EFI_INVALID_PARAMETER;
+  P().Events().SignalGroup(PlatformEvents::kExitBootServicesGroup);
   P().ExitBootServices();
   return EFI_SUCCESS;
 }
@@ -195,7 +196,7 @@ EFI_STATUS EFIAPI SetWatchdogTimerService(UINTN timeout, UINT64, UINTN, CHAR16*)
 }
 EFI_STATUS EFIAPI CalculateCrc32Service(const void* data, UINTN size, UINT32* crc) {
   if (!data || !size || !crc) return EFI_INVALID_PARAMETER;
-  *crc = Crc32(data, size);
+  *crc = PlatformCrc32(data, size);
   return EFI_SUCCESS;
 }
 void EFIAPI CopyMemService(void* destination, const void* source, UINTN length) {
@@ -253,18 +254,18 @@ EFI_STATUS EFIAPI QueryVariableInfoService(UINT32 attributes, UINT64* maximum, U
 
 }  // namespace
 
-UINT32 Crc32(const void* data, UINTN size) {
+UINT32 PlatformCrc32(const void* data, UINTN size) {
   constexpr UINT32 kReflectedPolynomial = 0xEDB88320;
   UINT32 crc = 0xFFFFFFFF;
   const auto* bytes = static_cast<const UINT8*>(data);
   for (UINTN i = 0; i < size; ++i) {
     crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kReflectedPolynomial & (0 - (crc & 1)));
+    for (UINT32 bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kReflectedPolynomial & (0 - (crc & 1)));
   }
   return ~crc;
 }
 
-void FillBootServices(EFI_BOOT_SERVICES* bs) {
+void PlatformFillBootServices(EFI_BOOT_SERVICES* bs) {
   bs->RaiseTPL = RaiseTplService;
   bs->RestoreTPL = RestoreTplService;
   bs->AllocatePages = AllocatePagesService;
@@ -286,7 +287,7 @@ void FillBootServices(EFI_BOOT_SERVICES* bs) {
   bs->LocateHandle = LocateHandleService;
   bs->LocateDevicePath = LocateDevicePathService;
   bs->InstallConfigurationTable = InstallConfigurationTableService;
-  FillImageServices(bs);
+  PlatformFillImageServices(bs);
   bs->ExitBootServices = ExitBootServicesService;
   bs->GetNextMonotonicCount = GetNextMonotonicCountService;
   bs->Stall = StallService;
@@ -307,7 +308,7 @@ void FillBootServices(EFI_BOOT_SERVICES* bs) {
   bs->CreateEventEx = CreateEventExService;
 }
 
-void FillRuntimeServices(EFI_RUNTIME_SERVICES* rt) {
+void PlatformFillRuntimeServices(EFI_RUNTIME_SERVICES* rt) {
   rt->GetTime = GetTimeService;
   rt->SetTime = SetTimeService;
   rt->GetWakeupTime = GetWakeupTimeService;

@@ -16,34 +16,34 @@ std::u16string_view NameView(const CHAR16* name) { return std::u16string_view(na
 
 }  // namespace
 
-STORED_VARIABLE* PlatformVariables::Lookup(std::u16string_view name, const EFI_GUID& guid) {
-  for (STORED_VARIABLE& variable : store_)
+PLATFORM_VARIABLE* PlatformVariables::Lookup(std::u16string_view name, const EFI_GUID& guid) {
+  for (PLATFORM_VARIABLE& variable : store_)
     if (variable.Guid == guid && variable.Name == name) return &variable;
   return nullptr;
 }
 
-const STORED_VARIABLE* PlatformVariables::Lookup(std::u16string_view name, const EFI_GUID& guid) const {
+const PLATFORM_VARIABLE* PlatformVariables::Lookup(std::u16string_view name, const EFI_GUID& guid) const {
   return const_cast<PlatformVariables*>(this)->Lookup(name, guid);
 }
 
 void PlatformVariables::Preset(std::u16string_view name, const EFI_GUID& guid, UINT32 attributes,
                                std::vector<UINT8> data) {
-  if (STORED_VARIABLE* existing = Lookup(name, guid)) {
+  if (PLATFORM_VARIABLE* existing = Lookup(name, guid)) {
     existing->Attributes = attributes;
     existing->Data = std::move(data);
     return;
   }
-  store_.push_back(STORED_VARIABLE{std::u16string(name), guid, attributes, std::move(data)});
+  store_.push_back(PLATFORM_VARIABLE{std::u16string(name), guid, attributes, std::move(data)});
 }
 
-std::optional<STORED_VARIABLE> PlatformVariables::Find(std::u16string_view name, const EFI_GUID& guid) const {
-  const STORED_VARIABLE* variable = Lookup(name, guid);
+std::optional<PLATFORM_VARIABLE> PlatformVariables::Find(std::u16string_view name, const EFI_GUID& guid) const {
+  const PLATFORM_VARIABLE* variable = Lookup(name, guid);
   if (!variable) return std::nullopt;
   return *variable;
 }
 
 void PlatformVariables::Erase(std::u16string_view name, const EFI_GUID& guid) {
-  std::erase_if(store_, [&](const STORED_VARIABLE& v) { return v.Guid == guid && v.Name == name; });
+  std::erase_if(store_, [&](const PLATFORM_VARIABLE& v) { return v.Guid == guid && v.Name == name; });
 }
 
 void PlatformVariables::FailNthWrite(UINT64 nth, EFI_STATUS status) {
@@ -63,7 +63,7 @@ void PlatformVariables::AllowWrites(std::u16string_view name) {
 EFI_STATUS PlatformVariables::Get(const CHAR16* name, const EFI_GUID* guid, UINT32* attributes, UINTN* dataSize,
                                   void* data) const {
   if (!name || !guid || !dataSize) return EFI_INVALID_PARAMETER;
-  const STORED_VARIABLE* variable = Lookup(NameView(name), *guid);
+  const PLATFORM_VARIABLE* variable = Lookup(NameView(name), *guid);
   if (!variable) return EFI_NOT_FOUND;
   const UINTN size = variable->Data.size();
   // The attributes are returned with "Buffer Too Small" too (UEFI 2.10, section 8.2).
@@ -88,12 +88,12 @@ EFI_STATUS PlatformVariables::GetNextName(UINTN* nameSize, CHAR16* name, EFI_GUI
 
   UINTN next = 0;
   if (length) {
-    const STORED_VARIABLE* current = Lookup(std::u16string_view(name, length), *guid);
+    const PLATFORM_VARIABLE* current = Lookup(std::u16string_view(name, length), *guid);
     if (!current) return EFI_INVALID_PARAMETER;
     next = static_cast<UINTN>(current - store_.data()) + 1;
   }
   if (next >= store_.size()) return EFI_NOT_FOUND;
-  const STORED_VARIABLE& variable = store_[next];
+  const PLATFORM_VARIABLE& variable = store_[next];
   const UINTN needed = (variable.Name.size() + 1) * sizeof(CHAR16);
   if (*nameSize < needed) {
     *nameSize = needed;
@@ -129,7 +129,7 @@ EFI_STATUS PlatformVariables::Set(const CHAR16* name, const EFI_GUID* guid, UINT
   for (const auto& [refusedName, status] : refused_)
     if (refusedName == key) return status;
 
-  STORED_VARIABLE* existing = Lookup(key, *guid);
+  PLATFORM_VARIABLE* existing = Lookup(key, *guid);
   const bool append = (attributes & EFI_VARIABLE_APPEND_WRITE) != 0;
   const UINT32 stored = attributes & ~EFI_VARIABLE_APPEND_WRITE;
   const bool erase = !append && (dataSize == 0 || stored == 0);
@@ -150,7 +150,8 @@ EFI_STATUS PlatformVariables::Set(const CHAR16* name, const EFI_GUID* guid, UINT
   } else if (existing) {
     existing->Data.assign(bytes, bytes + dataSize);
   } else {
-    store_.push_back(STORED_VARIABLE{std::u16string(key), *guid, stored, std::vector<UINT8>(bytes, bytes + dataSize)});
+    store_.push_back(
+        PLATFORM_VARIABLE{std::u16string(key), *guid, stored, std::vector<UINT8>(bytes, bytes + dataSize)});
   }
   return EFI_SUCCESS;
 }
@@ -159,7 +160,7 @@ EFI_STATUS PlatformVariables::QueryInfo(UINT32 attributes, UINT64* maximumStorag
                                         UINT64* maximumVariableSize) const {
   if (!maximumStorage || !remainingStorage || !maximumVariableSize || attributes == 0) return EFI_INVALID_PARAMETER;
   UINT64 used = 0;
-  for (const STORED_VARIABLE& v : store_) used += v.Data.size() + (v.Name.size() + 1) * sizeof(CHAR16);
+  for (const PLATFORM_VARIABLE& v : store_) used += v.Data.size() + (v.Name.size() + 1) * sizeof(CHAR16);
   *maximumStorage = kStoreSize;
   *remainingStorage = used < kStoreSize ? kStoreSize - used : 0;
   *maximumVariableSize = maxDataSize_;

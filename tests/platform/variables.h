@@ -8,7 +8,7 @@
 
 #include "uefi/runtime_services.h"
 
-struct STORED_VARIABLE {
+struct PLATFORM_VARIABLE {
   std::u16string Name;
   EFI_GUID Guid;
   UINT32 Attributes;
@@ -29,8 +29,8 @@ class PlatformVariables {
     const auto* bytes = reinterpret_cast<const UINT8*>(&value);
     Preset(name, guid, attributes, std::vector<UINT8>(bytes, bytes + sizeof(T)));
   }
-  std::optional<STORED_VARIABLE> Find(std::u16string_view name, const EFI_GUID& guid) const;
-  const std::vector<STORED_VARIABLE>& All() const { return store_; }
+  std::optional<PLATFORM_VARIABLE> Find(std::u16string_view name, const EFI_GUID& guid) const;
+  const std::vector<PLATFORM_VARIABLE>& All() const { return store_; }
   void Erase(std::u16string_view name, const EFI_GUID& guid);
 
   void SetMaxDataSize(UINTN bytes) { maxDataSize_ = bytes; }
@@ -49,10 +49,10 @@ class PlatformVariables {
                        UINT64* maximumVariableSize) const;
 
  private:
-  STORED_VARIABLE* Lookup(std::u16string_view name, const EFI_GUID& guid);
-  const STORED_VARIABLE* Lookup(std::u16string_view name, const EFI_GUID& guid) const;
+  PLATFORM_VARIABLE* Lookup(std::u16string_view name, const EFI_GUID& guid);
+  const PLATFORM_VARIABLE* Lookup(std::u16string_view name, const EFI_GUID& guid) const;
 
-  std::vector<STORED_VARIABLE> store_;
+  std::vector<PLATFORM_VARIABLE> store_;
   UINTN maxDataSize_ = kDefaultMaxDataSize;
   UINT64 writes_ = 0;
   UINT64 failAt_ = 0;

@@ -39,20 +39,20 @@ TEST(PlatformConsole, TextOutputWrapsScrollsAndKeepsAttributes) {
 
 TEST(PlatformConsole, KeysArriveOnTheVirtualClock) {
   Platform platform;
-  platform.Events().At(Seconds(3), [&] { platform.Keyboard().Press(ScanCode::F2); });
+  platform.Events().At(VirtualTime::Seconds(3), [&] { platform.Keyboard().Press(ScanCode::F2); });
   UINTN index = 0;
   ASSERT_EQ(gBS->WaitForEvent(1, &gST->ConIn->WaitForKey, &index), EFI_SUCCESS);
-  EXPECT_EQ(platform.Now(), Seconds(3));
+  EXPECT_EQ(platform.Now(), VirtualTime::Seconds(3));
   EFI_INPUT_KEY key{};
   ASSERT_EQ(gST->ConIn->ReadKeyStroke(gST->ConIn, &key), EFI_SUCCESS);
   EXPECT_EQ(key.ScanCode, ScanCode::F2);
 
   // A loop that polls for a key lets time pass.
-  platform.Events().After(Milliseconds(50), [&] { platform.Keyboard().Type(u"y"); });
+  platform.Events().After(VirtualTime::Milliseconds(50), [&] { platform.Keyboard().Type(u"y"); });
   while (gST->ConIn->ReadKeyStroke(gST->ConIn, &key) == EFI_NOT_READY) {
   }
   EXPECT_EQ(key.UnicodeChar, u'y');
-  EXPECT_GE(platform.Now(), Seconds(3) + Milliseconds(50));
+  EXPECT_GE(platform.Now(), VirtualTime::Seconds(3) + VirtualTime::Milliseconds(50));
 }
 
 namespace {

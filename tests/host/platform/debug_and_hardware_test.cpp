@@ -48,7 +48,7 @@ TEST(PlatformHardware, RegistersReadAsTheEmulatorsAndWritesAreKept) {
 TEST(PlatformHardware, TheCounterRunsOnVirtualTime) {
   Platform platform;
   const UINT64 start = TimeStampCounter();
-  platform.AdvanceTime(Milliseconds(2));
+  platform.AdvanceTime(VirtualTime::Milliseconds(2));
   EXPECT_GE(TimeStampCounter() - start, 2000000u);
   // A busy wait on the counter ends, and timers fire meanwhile.
   EFI_EVENT timer;

@@ -93,18 +93,18 @@ TEST_F(PlatformEventsTest, TimersFireInTimeOrderOnTheVirtualClock) {
   const EFI_EVENT periodic = Make(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, "tick");
   gBS->SetTimer(late, TimerRelative, 25 * 10000);  // 25 ms in 100 ns units
   gBS->SetTimer(periodic, TimerPeriodic, 10 * 10000);
-  platform.Events().At(Milliseconds(15), [&] { gCalls.push_back("action"); });
+  platform.Events().At(VirtualTime::Milliseconds(15), [&] { gCalls.push_back("action"); });
 
-  platform.AdvanceTime(Milliseconds(35));
+  platform.AdvanceTime(VirtualTime::Milliseconds(35));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"tick@8", "action", "tick@8", "late@8", "tick@8"}));
-  EXPECT_EQ(platform.Now(), Milliseconds(35));
+  EXPECT_EQ(platform.Now(), VirtualTime::Milliseconds(35));
   EXPECT_FALSE(platform.Events().IsTimerArmed(late));
 
   gBS->SetTimer(periodic, TimerCancel, 0);
   gCalls.clear();
   gBS->Stall(100000);
   EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(platform.Now(), Milliseconds(135));
+  EXPECT_EQ(platform.Now(), VirtualTime::Milliseconds(135));
 }
 
 TEST_F(PlatformEventsTest, TimersWaitWhileInterruptsAreOff) {
@@ -135,7 +135,7 @@ TEST_F(PlatformEventsTest, WaitForEventFollowsTheRules) {
   gBS->SetTimer(timer, TimerRelative, 2 * 10000000ull);
   EXPECT_EQ(gBS->WaitForEvent(1, &timer, &index), EFI_SUCCESS);
   EXPECT_EQ(index, 0u);
-  EXPECT_EQ(platform.Now(), Seconds(2));
+  EXPECT_EQ(platform.Now(), VirtualTime::Seconds(2));
   EXPECT_EQ(gBS->CheckEvent(timer), EFI_NOT_READY);  // the wait consumed the signal
 
   EXPECT_DEATH(gBS->WaitForEvent(1, &timer, &index), "nothing will signal");
@@ -163,4 +163,19 @@ TEST_F(PlatformEventsTest, GroupsAreSignalledTogether) {
   platform.Events().SignalGroup(group);
   EXPECT_EQ(gCalls.back(), "first@8");
   EXPECT_EQ(gCalls.size(), 3u);
+}
+
+TEST_F(PlatformEventsTest, ExitBootServicesSignalsItsEvents) {
+  EFI_EVENT legacy, grouped;
+  gBS->CreateEvent(EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY, Record, const_cast<char*>("legacy"), &legacy);
+  gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Record, "grouped", &PlatformEvents::kExitBootServicesGroup,
+                     &grouped);
+  UINTN size = 0, key = 0, descriptorSize = 0;
+  UINT32 version = 0;
+  EXPECT_EQ(gBS->GetMemoryMap(&size, nullptr, &key, &descriptorSize, &version), EFI_SUCCESS);
+  EXPECT_EQ(gBS->ExitBootServices(gImageHandle, key + 1), EFI_INVALID_PARAMETER);
+  EXPECT_TRUE(gCalls.empty());
+  ASSERT_EQ(gBS->ExitBootServices(gImageHandle, key), EFI_SUCCESS);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"legacy@16", "grouped@8"}));
+  EXPECT_TRUE(platform.BootServicesExited());
 }

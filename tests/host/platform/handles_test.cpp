@@ -10,7 +10,7 @@ namespace {
 constexpr EFI_GUID kWidget = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
 constexpr EFI_GUID kGadget = {0x55555555, 0x6666, 0x7777, {8, 8, 8, 8, 8, 8, 8, 8}};
 
-int gWidgetA, gWidgetB, gGadget;
+UINT32 gWidgetA, gWidgetB, gGadget;
 
 UINTN gNotified;
 void EFIAPI CountNotify(EFI_EVENT, void*) { ++gNotified; }
@@ -156,7 +156,7 @@ TEST_F(PlatformHandlesTest, LocateDevicePathTakesTheLongestWholeNodeMatch) {
   EFI_HANDLE device = nullptr;
   ASSERT_EQ(gBS->LocateDevicePath(&EFI_DEVICE_PATH_PROTOCOL_GUID, &remaining, &device), EFI_SUCCESS);
   EXPECT_EQ(device, diskHandle);
-  EXPECT_EQ(reinterpret_cast<UINT8*>(remaining) - file.data(), 2 * static_cast<int>(sizeof(VENDOR_DEVICE_PATH)));
+  EXPECT_EQ(reinterpret_cast<UINT8*>(remaining) - file.data(), 2 * static_cast<INTN>(sizeof(VENDOR_DEVICE_PATH)));
 
   // Only handles with the protocol asked for count.
   remaining = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(file.data());

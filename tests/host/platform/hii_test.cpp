@@ -142,6 +142,7 @@ TEST_F(PlatformHiiTest, StringsComeByIdAndLanguage) {
       {7, "en-US", u"Main", EFI_SUCCESS},      {8, "en-US", u"Save", EFI_SUCCESS},
       {9, "en-US", u"", EFI_NOT_FOUND},        {1, "EN-us", u"Main", EFI_SUCCESS},
       {1, "fr-FR", u"Principal", EFI_SUCCESS}, {1, "de-DE", u"", EFI_INVALID_LANGUAGE},
+      {4, "fr-FR", u"", EFI_INVALID_LANGUAGE}, {9, "de-DE", u"", EFI_NOT_FOUND},
   };
   for (const CASE& c : cases) {
     EFI_STATUS status;
@@ -232,7 +233,7 @@ TEST_F(PlatformHiiTest, PackageNotificationsFollowTheListsChanges) {
   EFI_HANDLE notifies[3];
   const EFI_HII_DATABASE_NOTIFY_TYPE types[] = {EFI_HII_DATABASE_NOTIFY_NEW_PACK, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
                                                 EFI_HII_DATABASE_NOTIFY_ADD_PACK};
-  for (int i = 0; i < 3; ++i)
+  for (UINTN i = 0; i < 3; ++i)
     ASSERT_EQ(
         database->RegisterPackageNotify(database, EFI_HII_PACKAGE_FORMS, nullptr, OnPackage, types[i], &notifies[i]),
         EFI_SUCCESS);
@@ -241,7 +242,7 @@ TEST_F(PlatformHiiTest, PackageNotificationsFollowTheListsChanges) {
             EFI_INVALID_PARAMETER);
 
   EFI_HANDLE driver = nullptr;
-  int anything = 0;
+  UINT32 anything = 0;
   gBS->InstallProtocolInterface(&driver, &EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &anything);
   const Bytes forms = Package(EFI_HII_PACKAGE_FORMS, {1, 2, 3, 4});
   const Bytes guidPackage = [] {
@@ -284,7 +285,7 @@ TEST_F(PlatformHiiTest, GlyphsAreNarrowOrWide) {
   EFI_HII_FONT_PROTOCOL* font = platform.Hii().Font();
   const CHAR16 chars[] = {u'A', 0x4E2D, 0xAC00, 0xFF21, 0x00E9};
   const UINT16 widths[] = {8, 16, 16, 16, 8};
-  for (int i = 0; i < 5; ++i) {
+  for (UINTN i = 0; i < 5; ++i) {
     EFI_IMAGE_OUTPUT* glyph = nullptr;
     UINTN baseline = 0;
     ASSERT_EQ(font->GetGlyph(font, chars[i], nullptr, &glyph, &baseline), EFI_SUCCESS);
@@ -396,7 +397,7 @@ TEST_F(PlatformHiiTest, BlockAndConfigConvertEachOther) {
   for (const CASE& c : cases) {
     config = nullptr;
     EXPECT_EQ(routing->BlockToConfig(routing, c.Request.c_str(), block, sizeof(block), &config, &progress), c.Status)
-        << NarrowText(c.Request.c_str());
+        << PlatformNarrowText(c.Request.c_str());
     if (c.Status == EFI_SUCCESS) {
       EXPECT_EQ(std::u16string(config), c.Config);
       gBS->FreePool(config);

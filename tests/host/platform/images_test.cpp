@@ -64,7 +64,7 @@ TEST(PlatformImages, ADriverStaysAndNamesItsDevice) {
             {DevicePathType::End, EndSubType::Entire, {4, 0}}};
   EFI_HANDLE device = nullptr;
   gBS->InstallProtocolInterface(&device, &EFI_DEVICE_PATH_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &disk);
-  platform.Images().RegisterFile(&file.Disk.Header, Returns, ImageKind::BootServiceDriver);
+  platform.Images().RegisterFile(&file.Disk.Header, Returns, PlatformImageKind::BootServiceDriver);
 
   EFI_HANDLE image = nullptr;
   ASSERT_EQ(gBS->LoadImage(FALSE, gImageHandle, &file.Disk.Header, nullptr, 0, &image), EFI_SUCCESS);

@@ -18,7 +18,7 @@ TEST(PlatformMemory, FreesAreChecked) {
   void* block = Allocate(16);
   EXPECT_EQ(gBS->FreePool(block), EFI_SUCCESS);
   EXPECT_DEATH(gBS->FreePool(block), "freed already");
-  int local = 0;
+  UINT32 local = 0;
   EXPECT_DEATH(gBS->FreePool(&local), "no pool block starts at this address");
   EXPECT_DEATH(gBS->FreePool(static_cast<UINT8*>(Allocate(8)) + 1), "no pool block");
   EXPECT_EQ(gBS->FreePool(nullptr), EFI_INVALID_PARAMETER);
@@ -64,7 +64,7 @@ TEST(PlatformMemory, FailsTheNthAllocationAndThenRecovers) {
   EFI_EVENT event = nullptr;
   EXPECT_EQ(gBS->CreateEvent(0, 0, nullptr, nullptr, &event), EFI_OUT_OF_RESOURCES);
   EFI_HANDLE handle = nullptr;
-  int interface = 0;
+  UINT32 interface = 0;
   EXPECT_EQ(gBS->InstallProtocolInterface(&handle, &EFI_DEVICE_PATH_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &interface),
             EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(handle, nullptr);

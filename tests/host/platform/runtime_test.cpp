@@ -7,7 +7,7 @@ TEST(PlatformRuntime, TheWallClockRunsOnVirtualTime) {
   Platform platform;
   EFI_TIME set = {2024, 2, 28, 23, 59, 30, 0, 0, 60, 0, 0};
   ASSERT_EQ(gRT->SetTime(&set), EFI_SUCCESS);
-  platform.AdvanceTime(Seconds(24 * 3600 + 45) + Milliseconds(500));
+  platform.AdvanceTime(VirtualTime::Seconds(24 * 3600 + 45) + VirtualTime::Milliseconds(500));
   EFI_TIME now{};
   ASSERT_EQ(gRT->GetTime(&now, nullptr), EFI_SUCCESS);
   EXPECT_EQ(now.Year, 2024);

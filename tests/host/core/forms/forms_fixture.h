@@ -82,7 +82,7 @@ class FormsTest : public ::testing::Test {
   }
 
   static const SETUP_PAGE* Page(UINTN number) {
-    return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, static_cast<UINT32>(number), gPageDataBase));
+    return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, static_cast<UINT32>(number)));
   }
   static UINTN PageCount() { return OffsetListCount(gPageList); }
   static std::vector<const SETUP_CONTROL*> Controls(UINTN pageNumber) {

@@ -30,8 +30,8 @@ class SetupDataBlob {
     const UINT32 page = Append(sizeof(SETUP_PAGE) + sizeof(UINT32));
     const UINT32 controlArea = Header().ControlArea = Append(SetupControlSize(1, 0));
     Word(pageList) = 2;
-    Word(pageList + 4) = root;
-    Word(pageList + 8) = page;
+    Word(pageList + 4) = root - pageList;
+    Word(pageList + 8) = page - pageList;
     At<SETUP_PAGE>(page).FormId = 0x2711;
     At<SETUP_PAGE>(page).PageNumber = 1;
     At<SETUP_PAGE>(page).ControlCount = 1;
@@ -75,13 +75,14 @@ class SetupDataBlob {
 
   SETUP_DATA_HEADER& Header() { return At<SETUP_DATA_HEADER>(0); }
   UINT32& Word(UINT32 offset) { return At<UINT32>(offset); }
-  SETUP_PAGE& PageOne() { return At<SETUP_PAGE>(Word(Header().PageList + 8)); }
-  UINT32& FirstControlOffset() { return Word(Word(Header().PageList + 8) + sizeof(SETUP_PAGE)); }
+  SETUP_PAGE& PageOne() { return At<SETUP_PAGE>(PageOneAt()); }
+  UINT32& FirstControlOffset() { return Word(PageOneAt() + sizeof(SETUP_PAGE)); }
   SETUP_CONTROL& FirstControl() { return At<SETUP_CONTROL>(Header().ControlArea); }
   void SetVersionLine(UINT16 id) { At<UINT16>(Header().TitleStringIds + 2 * kVersionLineEntry) = id; }
   void Cut(UINT32 size) { bytes_.resize(size); }
 
  private:
+  UINT32 PageOneAt() { return Header().PageList + Word(Header().PageList + 8); }
   template <typename T>
   T& At(UINT32 offset) {
     return *reinterpret_cast<T*>(bytes_.data() + offset);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -94,4 +95,30 @@ TEST(SetupData, ACutBlobFailsTheReadAndIsFreed) {
   EXPECT_EQ(SetupDataRead(platform.ImageHandle()), EFI_VOLUME_CORRUPTED);
   EXPECT_EQ(gPageDataBase, nullptr);
   EXPECT_TRUE(platform.Memory().LiveBlocks(file.Mark()).empty()) << platform.Memory().DescribeLive(file.Mark());
+}
+
+namespace {
+
+// The board's setup data as the build compiles it, next to the test programs' own folder.
+std::vector<UINT8> CompiledBoardSection() {
+  std::vector<UINT8> bytes;
+  if (FILE* file = std::fopen("../generated/board/setup.bin", "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<UINT8>(c));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(SetupData, TheBoardsCompiledSetupDataIsReadWhole) {
+  Platform platform;
+  const std::vector<UINT8> section = CompiledBoardSection();
+  ASSERT_GT(section.size(), sizeof(EFI_GUID) + sizeof(SETUP_DATA_HEADER)) << "build the board's setup data first";
+  FirmwareFileWithSections file(platform, {section});
+  ASSERT_EQ(SetupDataRead(platform.ImageHandle()), EFI_SUCCESS);
+  ASSERT_EQ(SetupDataResolveTables(), EFI_SUCCESS);
+  EXPECT_GT(OffsetListCount(gPageList), 0u);
+  EXPECT_GT(OffsetListCount(gVariableList), 23u);  // it holds every fixed variable index
+  for (UINT32 i = 0; i < OffsetListCount(gPageList); ++i) EXPECT_NE(SetupPageAt(i), nullptr);
 }

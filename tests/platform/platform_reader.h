@@ -9,9 +9,9 @@
 
 #include "uefi/base.h"
 
-class ByteReader {
+class PlatformReader {
  public:
-  explicit ByteReader(std::span<const UINT8> bytes) : bytes_(bytes) {}
+  explicit PlatformReader(std::span<const UINT8> bytes) : bytes_(bytes) {}
 
   template <typename T>
   T Read() {
