@@ -69,8 +69,9 @@ class FakeForms {
   static constexpr UINTN kControlCapacity = 256;
   static constexpr EFI_STRING_ID kFirstNewString = 0x400;
 
-  FakeForms() {
-    package_.reserve(kPackageCapacity);
+  // The package holds at most packageCapacity bytes, in a block of exactly that size.
+  explicit FakeForms(UINTN packageCapacity = kPackageCapacity) : capacity_(packageCapacity) {
+    package_.reserve(capacity_);
     controls_.reserve(kControlCapacity);
     Self() = this;
     gExprContext = &context_;
@@ -87,13 +88,11 @@ class FakeForms {
 
   // Appends opcodes to the package; the result points at them and stays valid.
   const UINT8* Add(const Ifr& ifr) {
-    if (package_.size() + ifr.size() > kPackageCapacity) return nullptr;
+    if (package_.size() + ifr.size() > capacity_) return nullptr;
     const UINTN offset = package_.size();
     package_.insert(package_.end(), ifr.begin(), ifr.end());
     return package_.data() + offset;
   }
-  // Bytes that lie in memory right after the package's end, so that a walk past it shows.
-  void SetPackageEnd(const UINT8* end) { end_ = end; }
 
   UINT16 AddPage(UINT64 hiiHandle, UINT16 parent = 0, const EFI_GUID& formSet = {}) {
     const auto number = static_cast<UINT16>(pages_.size());
@@ -185,7 +184,7 @@ class FakeForms {
   }
   static Bytes IfrBytesFrom(const UINT8* at) {
     const UINT8* begin = F().package_.data();
-    const UINT8* end = F().end_ ? F().end_ : begin + F().package_.size();
+    const UINT8* end = begin + F().package_.size();
     if (!at || at < begin || at >= end) return {};
     return Bytes(at, static_cast<UINTN>(end - at));
   }
@@ -257,8 +256,8 @@ class FakeForms {
                         &FindVarStore, &LoadString,   &AddString,       &LocateCollation};
   EFI_UNICODE_COLLATION_PROTOCOL collation_{nullptr, &MetaiMatch, &StrLwr, &StrUpr, nullptr, nullptr, nullptr};
 
+  UINTN capacity_;
   std::vector<UINT8> package_;
-  const UINT8* end_ = nullptr;
   std::vector<PAGE> pages_;
   std::vector<SETUP_CONTROL> controls_;
   std::map<UINT32, std::vector<UINT8>> variables_;
