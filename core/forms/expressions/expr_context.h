@@ -1,11 +1,11 @@
-// What the expression engine reads and writes outside itself: the forms tables, the IFR bytes
-// behind them, the variable cache, the HII strings and Unicode collation. The driver points
+// What the expression engine reads and writes outside itself: the forms tables, the variable
+// cache, the HII strings and Unicode collation. (The IFR itself it reads through the bounded
+// readers of core/forms/ifr_bytes.h.) The driver points
 // gExprContext at gExprFormsContext, which calls those modules; host tests and the fuzzer
 // point it at tables of their own.
 #pragma once
 
 #include "core/forms/records.h"
-#include "runtime/bytes.h"
 #include "uefi/base.h"
 #include "uefi/hii/package.h"
 #include "uefi/protocol/unicode_collation.h"
@@ -24,12 +24,8 @@ struct EXPR_CONTEXT {
   // The text stays the context's.
   const CHAR16* (*DriverDevicePathText)(UINT64 hiiHandle);
 
-  // The bytes of the loaded forms package that holds at, from at to the package's end;
-  // empty when at lies in none.
-  Bytes (*IfrBytesFrom)(const UINT8* at);
-  // The byte width of a question's value, by its whole opcode; 0 when the opcode is too short
-  // to tell.
-  UINT16 (*StorageWidth)(Bytes questionOpcode);
+  // The byte width of a question's value, by its opcode.
+  UINT16 (*StorageWidth)(const UINT8* questionOpcode);
 
   // Variable cache: width bytes at offset of a variable, by variable index.
   EFI_STATUS (*GetValue)(UINT32 variableIndex, UINTN offset, UINTN width, void* value);

@@ -60,11 +60,11 @@ EFI_STATUS PopQuestionId(EFI_QUESTION_ID* questionId) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EqualIdValue(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* result) {
+EFI_STATUS EqualIdValue(const EVALUATION& e, const IFR_OPCODE& op, EXPR_VALUE* result) {
   EFI_QUESTION_ID questionId;
   UINT16 constant;
-  if (!op.Field(offsetof(EFI_IFR_EQ_ID_VAL, QuestionId), &questionId) ||
-      !op.Field(offsetof(EFI_IFR_EQ_ID_VAL, Value), &constant))
+  if (!ExprField(op, offsetof(EFI_IFR_EQ_ID_VAL, QuestionId), &questionId) ||
+      !ExprField(op, offsetof(EFI_IFR_EQ_ID_VAL, Value), &constant))
     return EFI_INVALID_PARAMETER;
   EXPR_VALUE question;
   EFI_STATUS status = QuestionValue(questionId, e.Control->PageNumber, &question);
@@ -76,10 +76,10 @@ EFI_STATUS EqualIdValue(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* resul
   return status;
 }
 
-EFI_STATUS EqualIdId(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* result) {
+EFI_STATUS EqualIdId(const EVALUATION& e, const IFR_OPCODE& op, EXPR_VALUE* result) {
   EFI_QUESTION_ID first, second;
-  if (!op.Field(offsetof(EFI_IFR_EQ_ID_ID, QuestionId1), &first) ||
-      !op.Field(offsetof(EFI_IFR_EQ_ID_ID, QuestionId2), &second))
+  if (!ExprField(op, offsetof(EFI_IFR_EQ_ID_ID, QuestionId1), &first) ||
+      !ExprField(op, offsetof(EFI_IFR_EQ_ID_ID, QuestionId2), &second))
     return EFI_INVALID_PARAMETER;
   EXPR_VALUE a, b;
   EFI_STATUS status = QuestionValue(first, e.Control->PageNumber, &a);
@@ -91,11 +91,11 @@ EFI_STATUS EqualIdId(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* result) 
   return status;
 }
 
-EFI_STATUS EqualIdValueList(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* result) {
+EFI_STATUS EqualIdValueList(const EVALUATION& e, const IFR_OPCODE& op, EXPR_VALUE* result) {
   EFI_QUESTION_ID questionId;
   UINT16 count;
-  if (!op.Field(offsetof(EFI_IFR_EQ_ID_VAL_LIST, QuestionId), &questionId) ||
-      !op.Field(offsetof(EFI_IFR_EQ_ID_VAL_LIST, ListLength), &count))
+  if (!ExprField(op, offsetof(EFI_IFR_EQ_ID_VAL_LIST, QuestionId), &questionId) ||
+      !ExprField(op, offsetof(EFI_IFR_EQ_ID_VAL_LIST, ListLength), &count))
     return EFI_INVALID_PARAMETER;
   EXPR_VALUE question;
   const EFI_STATUS status = QuestionValue(questionId, e.Control->PageNumber, &question);
@@ -104,7 +104,7 @@ EFI_STATUS EqualIdValueList(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* r
   bool found = false;
   for (UINTN k = 0; k < count; ++k) {
     UINT16 listed;
-    if (!op.Field(sizeof(EFI_IFR_EQ_ID_VAL_LIST) + k * sizeof(UINT16), &listed)) return EFI_INVALID_PARAMETER;
+    if (!ExprField(op, sizeof(EFI_IFR_EQ_ID_VAL_LIST) + k * sizeof(UINT16), &listed)) return EFI_INVALID_PARAMETER;
     found = found || listed == low;
   }
   *result = EXPR_VALUE::FromBoolean(found);
@@ -113,12 +113,13 @@ EFI_STATUS EqualIdValueList(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* r
 
 // The page that QUESTION_REF3 names: that of a form set by GUID, or the one top-level page of a
 // driver by its device path text, or else the control's own.
-EFI_STATUS QuestionRef3Page(const EVALUATION& e, const IFR_OP& op, UINTN* pageNumber) {
+EFI_STATUS QuestionRef3Page(const EVALUATION& e, const IFR_OPCODE& op, UINTN* pageNumber) {
   EFI_STRING_ID devicePath = 0;
   EFI_GUID formSet = {};
-  if (op.Length > sizeof(EFI_IFR_OP_HEADER) && !op.Field(offsetof(EFI_IFR_QUESTION_REF3_2, DevicePath), &devicePath))
+  if (op.Length > sizeof(EFI_IFR_OP_HEADER) &&
+      !ExprField(op, offsetof(EFI_IFR_QUESTION_REF3_2, DevicePath), &devicePath))
     return EFI_INVALID_PARAMETER;
-  if (op.Length > sizeof(EFI_IFR_QUESTION_REF3_2) && !op.Field(offsetof(EFI_IFR_QUESTION_REF3_3, Guid), &formSet))
+  if (op.Length > sizeof(EFI_IFR_QUESTION_REF3_2) && !ExprField(op, offsetof(EFI_IFR_QUESTION_REF3_3, Guid), &formSet))
     return EFI_INVALID_PARAMETER;
   const EXPR_CONTEXT& context = *gExprContext;
   if (formSet != EFI_GUID{}) {
@@ -150,7 +151,7 @@ EFI_STATUS QuestionRef3Page(const EVALUATION& e, const IFR_OP& op, UINTN* pageNu
   return matches == 1 ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
-EFI_STATUS QuestionRef3(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* result) {
+EFI_STATUS QuestionRef3(const EVALUATION& e, const IFR_OPCODE& op, EXPR_VALUE* result) {
   EFI_QUESTION_ID questionId;
   EFI_STATUS status = PopQuestionId(&questionId);
   if (EFI_ERROR(status)) return status;
@@ -161,9 +162,9 @@ EFI_STATUS QuestionRef3(const EVALUATION& e, const IFR_OP& op, EXPR_VALUE* resul
 }
 
 // A rule's expression runs on top of the current stacks and leaves its one value there.
-EFI_STATUS RuleRef(const EVALUATION& e, const IFR_OP& op) {
+EFI_STATUS RuleRef(const EVALUATION& e, const IFR_OPCODE& op) {
   UINT8 ruleId;
-  if (!op.Field(offsetof(EFI_IFR_RULE_REF, RuleId), &ruleId)) return EFI_INVALID_PARAMETER;
+  if (!ExprField(op, offsetof(EFI_IFR_RULE_REF, RuleId), &ruleId)) return EFI_INVALID_PARAMETER;
   if (e.RuleDepth >= kExprMaxRuleDepth) return EFI_INVALID_PARAMETER;
   const SETUP_PAGE* page = gExprContext->PageAt(e.Control->PageNumber);
   const SETUP_CONTROL* rule = nullptr;
@@ -175,7 +176,7 @@ EFI_STATUS RuleRef(const EVALUATION& e, const IFR_OP& op) {
   }
   if (!rule) return EFI_NOT_FOUND;
 
-  EVALUATION inner{e.Control, gExprContext->IfrBytesFrom(rule->ConditionStart), 0, e.RuleDepth + 1};
+  EVALUATION inner{e.Control, IfrBytesFrom(rule->ConditionStart), 0, e.RuleDepth + 1};
   const UINTN values = ExprStackDepth(gExprValueStack);
   const UINTN scopeBase = ExprStackDepth(gExprScopeStack);
   EFI_STATUS status = ExprScopePush(EFI_IFR_RULE_OP);
@@ -243,22 +244,22 @@ EFI_STATUS Arithmetic(UINT8 opcode, EXPR_VALUE* result) {
 // ---- Constants -------------------------------------------------------------------------------
 
 template <typename T>
-EFI_STATUS Constant(const IFR_OP& op, UINT8 type, EXPR_VALUE* result) {
+EFI_STATUS Constant(const IFR_OPCODE& op, UINT8 type, EXPR_VALUE* result) {
   T value;
-  if (!op.Field(sizeof(EFI_IFR_OP_HEADER), &value)) return EFI_INVALID_PARAMETER;
+  if (!ExprField(op, sizeof(EFI_IFR_OP_HEADER), &value)) return EFI_INVALID_PARAMETER;
   *result = EXPR_VALUE::FromNumber(type, value);
   return EFI_SUCCESS;
 }
 
-EFI_STATUS StringRef1(const IFR_OP& op, EXPR_VALUE* result) {
+EFI_STATUS StringRef1(const IFR_OPCODE& op, EXPR_VALUE* result) {
   EFI_STRING_ID id;
-  if (!op.Field(offsetof(EFI_IFR_STRING_REF1, StringId), &id)) return EFI_INVALID_PARAMETER;
+  if (!ExprField(op, offsetof(EFI_IFR_STRING_REF1, StringId), &id)) return EFI_INVALID_PARAMETER;
   *result = EXPR_VALUE::FromStringId(id);
   return EFI_SUCCESS;
 }
 
 // The one-byte format or flags field of TO_STRING, FIND and SPAN.
-bool ByteOperand(const IFR_OP& op, UINT8* value) { return op.Field(sizeof(EFI_IFR_OP_HEADER), value); }
+bool ByteOperand(const IFR_OPCODE& op, UINT8* value) { return ExprField(op, sizeof(EFI_IFR_OP_HEADER), value); }
 
 EFI_STATUS Duplicate() {
   EXPR_VALUE value;
@@ -317,7 +318,7 @@ bool IsOperator(UINT8 opcode) {
 }
 
 // Applies one operator; its result is pushed.
-EFI_STATUS ApplyOperator(const EVALUATION& e, const IFR_OP& op) {
+EFI_STATUS ApplyOperator(const EVALUATION& e, const IFR_OPCODE& op) {
   const SETUP_CONTROL* control = e.Control;
   EXPR_VALUE result = EXPR_VALUE::None();
   UINT8 byte;
@@ -331,7 +332,7 @@ EFI_STATUS ApplyOperator(const EVALUATION& e, const IFR_OP& op) {
     case EFI_IFR_EQ_ID_VAL_LIST_OP: status = EqualIdValueList(e, op, &result); break;
     case EFI_IFR_QUESTION_REF1_OP: {
       EFI_QUESTION_ID questionId;
-      status = op.Field(offsetof(EFI_IFR_QUESTION_REF1, QuestionId), &questionId)
+      status = ExprField(op, offsetof(EFI_IFR_QUESTION_REF1, QuestionId), &questionId)
                    ? QuestionValue(questionId, control->PageNumber, &result)
                    : EFI_INVALID_PARAMETER;
       break;
@@ -397,8 +398,8 @@ EFI_STATUS ApplyOperator(const EVALUATION& e, const IFR_OP& op) {
 // scopeBase. An opcode that is no operator closes the innermost scope; only an END is consumed.
 EFI_STATUS RunExpression(EVALUATION* e, UINTN scopeBase) {
   while (ExprStackDepth(gExprScopeStack) > scopeBase) {
-    IFR_OP op;
-    if (!IfrOpAt(e->Code, e->Position, &op)) return EFI_INVALID_PARAMETER;
+    const IFR_OPCODE op = IfrOpcodeAt(e->Code, e->Position);
+    if (!op) return EFI_INVALID_PARAMETER;
     if (!IsOperator(op.OpCode)) {
       UINT8 closed;
       ExprScopePop(&closed);
@@ -455,9 +456,9 @@ EFI_STATUS ExprEvaluate(const SETUP_CONTROL* control, EXPR_VALUE* result, UINTN*
   ExprStackCut(&gExprValueStack, 0);
   if (!control || !gExprContext) return EFI_INVALID_PARAMETER;
 
-  EVALUATION e{control, gExprContext->IfrBytesFrom(control->ConditionStart), 0, 0};
-  IFR_OP opener;
-  if (!IfrOpAt(e.Code, 0, &opener)) return EFI_INVALID_PARAMETER;
+  EVALUATION e{control, IfrBytesFrom(control->ConditionStart), 0, 0};
+  const IFR_OPCODE opener = IfrOpcodeAt(e.Code, 0);
+  if (!opener) return EFI_INVALID_PARAMETER;
   if (!IsConditionOpener(opener.OpCode) && opener.OpCode != EFI_IFR_VALUE_OP) return EFI_SUCCESS;
 
   const UINTN scopeBase = ExprStackDepth(gExprScopeStack);
@@ -477,9 +478,9 @@ EFI_STATUS ExprEvaluate(const SETUP_CONTROL* control, EXPR_VALUE* result, UINTN*
 
 UINTN IfrConditionScopeLength(const UINT8* opcode) {
   if (!gExprContext) return 0;
-  const Bytes bytes = gExprContext->IfrBytesFrom(opcode);
-  IFR_OP op;
+  const Bytes bytes = IfrBytesFrom(opcode);
+  const IFR_OPCODE op = IfrOpcodeAt(bytes, 0);
   UINTN end;
-  if (!IfrOpAt(bytes, 0, &op) || !IsConditionOpener(op.OpCode) || !IfrSkipScope(bytes, op.Length, &end)) return 0;
+  if (!op || !IsConditionOpener(op.OpCode) || !ExprScopeExtent(bytes, op.Length, &end)) return 0;
   return end;
 }

@@ -4,6 +4,29 @@
 #include "core/forms/expressions/expressions.h"
 #include "core/support/pool.h"
 
+// The field at offset of an opcode; false when the opcode is too short to hold it.
+template <typename T>
+bool ExprField(const IFR_OPCODE& op, UINTN offset, T* value) {
+  if (!op.Has(offset, sizeof(T))) return false;
+  *value = op.Field<T>(offset);
+  return true;
+}
+
+// The offset just past the opcode at offset with its whole scope; false when the scope is not
+// closed inside ifr.
+inline bool ExprScopeExtent(Bytes ifr, UINTN offset, UINTN* past) {
+  const IFR_OPCODE op = IfrOpcodeAt(ifr, offset);
+  if (!op) return false;
+  if (!op.Scope) {
+    *past = offset + op.Length;
+    return true;
+  }
+  const UINTN end = IfrScopeEnd(ifr, offset);
+  if (end >= ifr.size()) return false;
+  *past = end + IfrOpcodeAt(ifr, end).Length;
+  return true;
+}
+
 // The text of a STRING value in the control's form set; EFI_NOT_FOUND when it has none.
 EFI_STATUS ExprLoadText(const SETUP_CONTROL* control, const EXPR_VALUE& value, PoolPtr<CHAR16>* text);
 // A new string of the control's form set holding text, as a STRING value.

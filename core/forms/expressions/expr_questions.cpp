@@ -83,10 +83,9 @@ EFI_STATUS FindQuestion(EFI_QUESTION_ID questionId, UINTN pageNumber, QUESTION_M
 
 // Where a question keeps its value: the offset in its variable and the byte width.
 EFI_STATUS QuestionStorage(const SETUP_CONTROL& question, UINT16* offset, UINTN* width) {
-  IFR_OP op;
-  if (!IfrOpAt(gExprContext->IfrBytesFrom(question.Opcode), 0, &op) || !op.Field(kQuestionVarStoreInfo, offset))
-    return EFI_INVALID_PARAMETER;
-  *width = gExprContext->StorageWidth(op.Body);
+  const IFR_OPCODE op = IfrOpcodeAt(IfrBytesFrom(question.Opcode), 0);
+  if (!ExprField(op, kQuestionVarStoreInfo, offset)) return EFI_INVALID_PARAMETER;
+  *width = gExprContext->StorageWidth(question.Opcode);
   return EFI_SUCCESS;
 }
 
@@ -119,12 +118,15 @@ EFI_STATUS StringQuestionValue(const SETUP_CONTROL& question, EXPR_VALUE* value)
 
 // Whether the expression of a check (the opcode at start and its scope) holds THIS.
 bool CheckUsesThis(const UINT8* start) {
-  const Bytes bytes = gExprContext->IfrBytesFrom(start);
+  const Bytes bytes = IfrBytesFrom(start);
   UINTN end;
-  if (!IfrSkipScope(bytes, 0, &end)) return false;
-  IFR_OP op;
-  for (UINTN position = 0; position < end && IfrOpAt(bytes, position, &op); position += op.Length)
+  if (!ExprScopeExtent(bytes, 0, &end)) return false;
+  for (UINTN position = 0; position < end;) {
+    const IFR_OPCODE op = IfrOpcodeAt(bytes, position);
+    if (!op) return false;
     if (op.OpCode == EFI_IFR_THIS_OP) return true;
+    position += op.Length;
+  }
   return false;
 }
 

@@ -27,17 +27,18 @@ UINTN TypeWidth(UINT8 type) {
 }
 
 // The variable, offset and width that a GET or SET names, in the control's form set.
-bool StoreOperand(const VALUE_WALK& w, const IFR_OP& op, UINT32* variable, UINT16* offset, UINTN* width) {
+bool StoreOperand(const VALUE_WALK& w, const IFR_OPCODE& op, UINT32* variable, UINT16* offset, UINTN* width) {
   EFI_VARSTORE_ID varStoreId;
   UINT8 type;
-  if (!op.Field(offsetof(EFI_IFR_GET, VarStoreId), &varStoreId) ||
-      !op.Field(offsetof(EFI_IFR_GET, VarStoreInfo), offset) || !op.Field(offsetof(EFI_IFR_GET, VarStoreType), &type))
+  if (!ExprField(op, offsetof(EFI_IFR_GET, VarStoreId), &varStoreId) ||
+      !ExprField(op, offsetof(EFI_IFR_GET, VarStoreInfo), offset) ||
+      !ExprField(op, offsetof(EFI_IFR_GET, VarStoreType), &type))
     return false;
   *width = TypeWidth(type);
   return *width != 0 && !EFI_ERROR(gExprContext->FindVarStore(varStoreId, w.Control, variable));
 }
 
-bool Get(const VALUE_WALK& w, const IFR_OP& op) {
+bool Get(const VALUE_WALK& w, const IFR_OPCODE& op) {
   UINT32 variable;
   UINT16 offset;
   UINTN width;
@@ -48,7 +49,7 @@ bool Get(const VALUE_WALK& w, const IFR_OP& op) {
   return !EFI_ERROR(ExprValuePush(EXPR_VALUE::FromNumber(EFI_IFR_TYPE_NUM_SIZE_64, stored)));
 }
 
-bool Set(const VALUE_WALK& w, const IFR_OP& op) {
+bool Set(const VALUE_WALK& w, const IFR_OPCODE& op) {
   UINT32 variable;
   UINT16 offset;
   UINTN width;
@@ -68,7 +69,7 @@ bool This(const VALUE_WALK& w) {
 }
 
 // A comparison whose operands cannot be compared pushes nothing.
-bool Compare(const IFR_OP& op) {
+bool Compare(const IFR_OPCODE& op) {
   EXPR_VALUE right, left;
   if (EFI_ERROR(ExprPop(&right, &left))) return false;
   INTN r;
@@ -81,7 +82,7 @@ bool Compare(const IFR_OP& op) {
 }
 
 // Operands of the wrong type give 0; a division by zero fails the walk.
-bool Arithmetic(const IFR_OP& op) {
+bool Arithmetic(const IFR_OPCODE& op) {
   EXPR_VALUE right, left;
   if (EFI_ERROR(ExprPop(&right, &left))) return false;
   UINT64 n = 0;
@@ -102,21 +103,22 @@ bool Conditional() {
 // MAP: the input is matched against the match member of each {match, result} pair; the result of
 // the first pair that compares equal is pushed, or else the last match member. w.Position moves
 // past the MAP's END.
-bool Map(VALUE_WALK* w, const IFR_OP& map) {
+bool Map(VALUE_WALK* w, const IFR_OPCODE& map) {
   UINTN end;
   EXPR_VALUE input;
-  if (!IfrSkipScope(w->Code, w->Position, &end) || EFI_ERROR(ExprPop(&input))) return false;
+  if (!ExprScopeExtent(w->Code, w->Position, &end) || EFI_ERROR(ExprPop(&input))) return false;
   EXPR_VALUE last = EXPR_VALUE::Of(EFI_IFR_TYPE_UNDEFINED);
   UINTN position = w->Position + map.Length;
   w->Position = end;
   for (;;) {
-    IFR_OP match, result;
     UINTN afterMatch, afterResult;
-    if (!IfrOpAt(w->Code, position, &match) || match.OpCode == EFI_IFR_END_OP) break;
-    if (!IfrSkipScope(w->Code, position, &afterMatch)) return false;
+    const IFR_OPCODE match = IfrOpcodeAt(w->Code, position);
+    if (!match || match.OpCode == EFI_IFR_END_OP) break;
+    if (!ExprScopeExtent(w->Code, position, &afterMatch)) return false;
     ExprApplyValueOperator(match, &last, 0);
-    if (!IfrOpAt(w->Code, afterMatch, &result) || result.OpCode == EFI_IFR_END_OP) break;
-    if (!IfrSkipScope(w->Code, afterMatch, &afterResult)) return false;
+    const IFR_OPCODE result = IfrOpcodeAt(w->Code, afterMatch);
+    if (!result || result.OpCode == EFI_IFR_END_OP) break;
+    if (!ExprScopeExtent(w->Code, afterMatch, &afterResult)) return false;
     INTN r;
     if (!EFI_ERROR(ExprCompareValues(last, input, kNoFormSetHandle, &r)) && r == 0) {
       EXPR_VALUE value;
@@ -129,7 +131,7 @@ bool Map(VALUE_WALK* w, const IFR_OP& map) {
 }
 
 // One opcode of the walk; false ends it with no value.
-bool Step(VALUE_WALK* w, const IFR_OP& op) {
+bool Step(VALUE_WALK* w, const IFR_OPCODE& op) {
   if (op.OpCode == EFI_IFR_MAP_OP) return Map(w, op);
   w->Position += op.Length;
   if (ExprIsBinaryArithmetic(op.OpCode)) return Arithmetic(op);
@@ -162,9 +164,9 @@ EXPR_VALUE NumberOrUndefined(bool ok, UINT8 type, UINT64 n) {
 }
 
 template <typename T>
-EXPR_VALUE ConstantOf(const IFR_OP& op, UINT8 type) {
+EXPR_VALUE ConstantOf(const IFR_OPCODE& op, UINT8 type) {
   T value{};
-  const bool ok = op.Field(sizeof(EFI_IFR_OP_HEADER), &value);
+  const bool ok = ExprField(op, sizeof(EFI_IFR_OP_HEADER), &value);
   return NumberOrUndefined(ok, type, value);
 }
 
@@ -180,7 +182,7 @@ EXPR_VALUE ValueLogic(UINT8 opcode) {
 
 }  // namespace
 
-void ExprApplyValueOperator(const IFR_OP& op, EXPR_VALUE* result, INTN comparison) {
+void ExprApplyValueOperator(const IFR_OPCODE& op, EXPR_VALUE* result, INTN comparison) {
   switch (op.OpCode) {
     case EFI_IFR_UINT8_OP: *result = ConstantOf<UINT8>(op, EFI_IFR_TYPE_NUM_SIZE_8); break;
     case EFI_IFR_UINT16_OP: *result = ConstantOf<UINT16>(op, EFI_IFR_TYPE_NUM_SIZE_16); break;
@@ -203,12 +205,12 @@ void ExprEvaluateValue(const UINT8* first, const SETUP_CONTROL* control, EXPR_VA
   *result = EXPR_VALUE::Of(EFI_IFR_TYPE_UNDEFINED);
   ExprStackCut(&gExprValueStack, 0);
   if (!control || !gExprContext) return;
-  VALUE_WALK w{control, gExprContext->IfrBytesFrom(first), 0};
+  VALUE_WALK w{control, IfrBytesFrom(first), 0};
   UINTN end;
-  if (!IfrSkipScope(w.Code, 0, &end)) return;
+  if (!ExprScopeExtent(w.Code, 0, &end)) return;
   while (w.Position < end) {
-    IFR_OP op;
-    if (!IfrOpAt(w.Code, w.Position, &op) || !Step(&w, op)) return;
+    const IFR_OPCODE op = IfrOpcodeAt(w.Code, w.Position);
+    if (!op || !Step(&w, op)) return;
   }
   EXPR_VALUE top;
   if (!EFI_ERROR(ExprValuePop(&top))) *result = top;

@@ -2,14 +2,14 @@
 // NO_SUBMIT_IF), VALUE, and the READ, WRITE and default expressions of questions are postfix
 // expressions in the forms package; these routines evaluate them for a control record.
 //
-// Every walk is bounded by the package that holds the expression (gExprContext->IfrBytesFrom):
+// Every walk is bounded by the block of IFR that holds the expression (IfrBytesFrom):
 // an opcode shorter than its header or its fields, or one that runs past the package, fails the
 // evaluation (EFI_INVALID_PARAMETER, or an UNDEFINED value) and touches nothing else.
 #pragma once
 
 #include "core/forms/expressions/expr_context.h"
-#include "core/forms/expressions/expr_ifr.h"
 #include "core/forms/expressions/expr_value.h"
+#include "core/forms/ifr_bytes.h"
 #include "core/forms/records.h"
 
 // The version of the IFR expressions that VERSION answers.
@@ -35,7 +35,7 @@ void ExprEvaluateValue(const UINT8* first, const SETUP_CONTROL* control, EXPR_VA
 // One operator of a value expression that takes no part in the walk: a constant, a comparison
 // (comparison is ExprCompareValues' answer), or AND, OR, NOT over the value stack. Other
 // opcodes give a value of type UNDEFINED.
-void ExprApplyValueOperator(const IFR_OP& op, EXPR_VALUE* result, INTN comparison);
+void ExprApplyValueOperator(const IFR_OPCODE& op, EXPR_VALUE* result, INTN comparison);
 
 // The value of a question, found by QuestionId first among the records of the page and then in
 // every page of the same form set. The number is read into the value's UINT64 and its type is

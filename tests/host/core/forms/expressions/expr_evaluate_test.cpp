@@ -335,9 +335,9 @@ TEST_F(ExprEvaluateTest, TemporariesAreFreed) {
   UINTN consumed;
   ExpectValue(ExprEvaluate(&control, &result, &consumed), result, Num64(4));
   // The first evaluation may grow the stacks; a second one keeps no block at all.
-  const UINTN blocks = pool.LiveBlocks();
+  const UINT64 mark = platform.Memory().Mark();
   ExpectValue(ExprEvaluate(&control, &result, &consumed), result, Num64(4));
-  EXPECT_EQ(pool.LiveBlocks(), blocks);
+  EXPECT_EQ(platform.Memory().DescribeLive(mark), "");
 }
 
 // ---- Hostile lengths -----------------------------------------------------------------------------

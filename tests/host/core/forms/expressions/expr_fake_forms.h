@@ -1,6 +1,7 @@
-// Forms in memory for the expression engine: one forms package, pages, a control area,
-// variables, strings, store ids, driver device paths and Unicode collation, served to the
-// engine through gExprContext. No test framework here: the fuzzer uses it too.
+// Forms in memory for the expression engine: one forms package (a registered block of IFR),
+// pages, a control area, variables, strings, store ids, driver device paths and Unicode
+// collation, served to the engine through gExprContext. No test framework here: the fuzzer uses
+// it too.
 #pragma once
 
 #include <cstring>
@@ -79,6 +80,7 @@ class FakeForms {
     AddPage(kNoFormSetHandle);  // page 0, the root page
   }
   ~FakeForms() {
+    IfrBlockRemove(package_.data());
     gExprContext = nullptr;
     gUnicodeCollation = nullptr;
     Self() = nullptr;
@@ -91,6 +93,8 @@ class FakeForms {
     if (package_.size() + ifr.size() > capacity_) return nullptr;
     const UINTN offset = package_.size();
     package_.insert(package_.end(), ifr.begin(), ifr.end());
+    IfrBlockRemove(package_.data());
+    IfrBlockAdd(package_.data(), package_.size());
     return package_.data() + offset;
   }
 
@@ -182,14 +186,9 @@ class FakeForms {
     const auto found = F().devicePaths_.find(hiiHandle);
     return found == F().devicePaths_.end() ? nullptr : found->second.c_str();
   }
-  static Bytes IfrBytesFrom(const UINT8* at) {
-    const UINT8* begin = F().package_.data();
-    const UINT8* end = begin + F().package_.size();
-    if (!at || at < begin || at >= end) return {};
-    return Bytes(at, static_cast<UINTN>(end - at));
-  }
   // The widths of the question kinds that the tests build.
-  static UINT16 StorageWidth(Bytes opcode) {
+  static UINT16 StorageWidth(const UINT8* question) {
+    const Bytes opcode = IfrBytesFrom(question);
     if (opcode[0] == EFI_IFR_NUMERIC_OP && opcode.size() > 13)
       return static_cast<UINT16>(1u << (opcode[13] & EFI_IFR_NUMERIC_SIZE));
     if (opcode[0] == EFI_IFR_STRING_OP && opcode.size() > 14) return static_cast<UINT16>(opcode[14] * sizeof(CHAR16));
@@ -251,9 +250,9 @@ class FakeForms {
     for (; *s; ++s) *s = Upper(*s);
   }
 
-  EXPR_CONTEXT context_{&PageAt,       &ControlAt,    &PageFormSetGuid, &DriverDevicePathText,
-                        &IfrBytesFrom, &StorageWidth, &GetValue,        &SetValue,
-                        &FindVarStore, &LoadString,   &AddString,       &LocateCollation};
+  EXPR_CONTEXT context_{&PageAt,       &ControlAt, &PageFormSetGuid, &DriverDevicePathText,
+                        &StorageWidth, &GetValue,  &SetValue,        &FindVarStore,
+                        &LoadString,   &AddString, &LocateCollation};
   EFI_UNICODE_COLLATION_PROTOCOL collation_{nullptr, &MetaiMatch, &StrLwr, &StrUpr, nullptr, nullptr, nullptr};
 
   UINTN capacity_;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "tests/host/core/forms/expressions/expr_fake_forms.h"
-#include "tests/host/core/support/pool_fake.h"
+#include "tests/platform/platform.h"
 
 // String ids of the form set.
 enum : EFI_STRING_ID {
@@ -118,7 +118,7 @@ class ExprFixture : public ::testing::Test {
     }
   }
 
-  PoolFake pool;
+  Platform platform;
   FakeForms forms;
   UINT16 page = forms.AddPage(FakeForms::kFormSet);
 };

@@ -153,7 +153,7 @@ TEST_F(QuestionValueTest, QuestionOpcodeTooShortForItsStorageFails) {
 // ---- Comparing -----------------------------------------------------------------------------------
 
 TEST(ExprCompareValuesTest, StringsAnswerTheDifferenceOfTheFirstDifferingUnits) {
-  PoolFake pool;
+  Platform platform;
   FakeForms forms;
   LoadStrings(forms);
   const auto s = [](EFI_STRING_ID id) { return EXPR_VALUE::FromStringId(id); };
@@ -176,10 +176,11 @@ TEST(ExprCompareValuesTest, StringsAnswerTheDifferenceOfTheFirstDifferingUnits) 
 // ---- The stacks ----------------------------------------------------------------------------------
 
 TEST(ExprStackTest, GrowsByAHundredKeepingItsEntries) {
-  PoolFake pool;
+  Platform platform;
+  const UINT64 mark = platform.Memory().Mark();
   for (UINT64 n = 0; n < 250; ++n) ASSERT_EQ(ExprValuePush(EXPR_VALUE::FromNumber(kNum64, n)), EFI_SUCCESS);
   EXPECT_EQ(gExprValueStack.End - gExprValueStack.Base, 300);
-  EXPECT_EQ(pool.LiveBlocks(), 1u);
+  EXPECT_EQ(platform.Memory().LiveBlocks(mark).size(), 1u);
   for (UINT64 n = 250; n-- > 0;) {
     EXPR_VALUE value;
     ASSERT_EQ(ExprValuePop(&value), EFI_SUCCESS);
@@ -192,9 +193,9 @@ TEST(ExprStackTest, GrowsByAHundredKeepingItsEntries) {
 }
 
 TEST(ExprStackTest, AFailedGrowthLeavesTheStackAsItWas) {
-  PoolFake pool;
+  Platform platform;
   for (UINT8 k = 0; k < 100; ++k) ASSERT_EQ(ExprScopePush(k), EFI_SUCCESS);
-  pool.FailNextAllocation();
+  platform.Memory().FailNth(1);
   EXPECT_EQ(ExprScopePush(0xEE), EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(ExprStackDepth(gExprScopeStack), 100u);
   UINT8 opcode;
@@ -204,7 +205,7 @@ TEST(ExprStackTest, AFailedGrowthLeavesTheStackAsItWas) {
 
 TEST_F(ValueExpressionTest, AStackThatCannotGrowFailsTheEvaluation) {
   const SETUP_CONTROL control = ControlFor(SuppressIf(True()));
-  pool.FailNextAllocation();
+  platform.Memory().FailNth(1);
   EXPR_VALUE result;
   UINTN consumed;
   EXPECT_EQ(ExprEvaluate(&control, &result, &consumed), EFI_OUT_OF_RESOURCES);
