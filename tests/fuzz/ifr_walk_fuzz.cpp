@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as the IFR of one form set, read into pages, controls and
-// variables the way the application data build reads another driver's forms package, then the
-// finished tables resolved and freed. Nothing may read outside the input, loop without end or
-// leak, whatever the bytes.
+// variables the way the application data build reads another driver's forms package, the
+// finished tables resolved, every control's condition evaluated, and all of it freed. Nothing
+// may read outside the input, loop without end or leak, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,11 @@
 
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
+#include "core/forms/conditions.h"
+#include "core/forms/expressions/expressions.h"
 #include "core/forms/ifr_bytes.h"
+#include "core/forms/questions.h"
+#include "core/forms/varstores.h"
 #include "core/setup_data/setup_data.h"
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
@@ -18,6 +22,43 @@
 #include "tests/platform/platform.h"
 
 namespace {
+
+// The build's tables; question values all read as zero and nothing is stored.
+const EXPR_CONTEXT kTablesContext = {
+    [](UINTN n) { return static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, static_cast<UINT32>(n))); },
+    [](UINT32 offset) {
+      return offset + sizeof(SETUP_CONTROL) <= gControlAreaSize
+                 ? reinterpret_cast<const SETUP_CONTROL*>(gControlArea + offset)
+                 : nullptr;
+    },
+    [](const SETUP_PAGE* page) -> const EFI_GUID* {
+      const auto* key = static_cast<const FORMSET_KEY*>(OffsetListEntry(gFormSetKeyList, page->FormSetKeyIndex));
+      return key ? &key->FormSetGuid : nullptr;
+    },
+    [](UINT64) -> const CHAR16* { return nullptr; },
+    IfrGetStorageWidth,
+    [](UINT32, UINTN, UINTN width, void* value) {
+      std::memset(value, 0, width);
+      return EFI_SUCCESS;
+    },
+    [](UINT32, UINTN, UINTN, const void*) { return EFI_SUCCESS; },
+    [](UINT16 id, const SETUP_CONTROL* control, UINT32* index) { return VarIndexFindByVarStoreId(id, control, index); },
+    [](UINT64, EFI_STRING_ID) -> CHAR16* { return nullptr; },
+    [](UINT64, const CHAR16*) { return kExprNoStringId; },
+    [](EFI_UNICODE_COLLATION_PROTOCOL**) { return EFI_NOT_FOUND; },
+};
+
+void EvaluateEveryCondition() {
+  for (UINT32 n = 0; n < OffsetListCount(gPageList); ++n) {
+    const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, n));
+    for (UINTN k = 0; page && k < page->ControlCount; ++k) {
+      UINT32 offset = 0;
+      if (PageControlOffset(page, k, &offset) && offset + sizeof(SETUP_CONTROL) <= gControlAreaSize) {
+        ControlGetCondition(reinterpret_cast<const SETUP_CONTROL*>(gControlArea + offset));
+      }
+    }
+  }
+}
 
 void CloseQuestionRefreshEvents() {
   for (UINT32 i = 0; i < gRefreshEventCount; ++i) {
@@ -50,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FormSetKeyListFinish();
   VariableListFinish();
   PageListFinish();
+  gExprContext = &kTablesContext;
+  EvaluateEveryCondition();
 
   CloseQuestionRefreshEvents();
   AppTablesFree();
