@@ -42,6 +42,7 @@ struct WORK_BUFFER {
     return true;
   }
   bool Append(const void* bytes, UINTN size) {
+    if (size == 0) return true;
     if (!Reserve(size)) return false;
     std::memcpy(Data + Used, bytes, size);
     Used += size;

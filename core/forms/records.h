@@ -129,7 +129,9 @@ struct SETUP_CONTROL {
   UINT16 Reserved3;
   UINT16 SkippedOpcodes;  // opcodes skipped inside question scopes before this one in its form walk
   UINT16 Reserved4;
-  // Both point into a forms package; in the compiled setup data they hold offsets instead.
+  // Both point into a forms package. In the compiled setup data they hold offsets instead:
+  // Opcode from the first byte of the form set's forms package (0: none), ConditionStart a
+  // signed offset from Opcode, or from the package's first byte when there is none (0: none).
   const UINT8* Opcode;          // null for INCONSISTENT_IF and NO_SUBMIT_IF records
   const UINT8* ConditionStart;  // first opcode of the enclosing condition chain, null when none
   UINT16 ValueSize;

@@ -12,7 +12,7 @@ namespace {
 UINT32 gRefreshEventCapacity = 0;
 
 bool ListRefreshEvent(EFI_EVENT event, void* context) {
-  if (!gRefreshEventList) gRefreshEventCapacity = 0;
+  if (!gRefreshEventList) gRefreshEventCount = gRefreshEventCapacity = 0;  // emptied by the tear-down
   if (gRefreshEventCount == gRefreshEventCapacity) {
     const UINT32 capacity = gRefreshEventCapacity ? gRefreshEventCapacity * 2 : 8;
     auto* grown = static_cast<REFRESH_EVENT_ENTRY*>(MemReallocate(
@@ -44,8 +44,8 @@ EFI_STATUS QuestionRefreshEventCreate(const SETUP_CONTROL* control) {
   return EFI_SUCCESS;
 }
 
-// The text-mode presentation, which would redraw a page showing the question, is never started
-// by this driver; the graphical front end reads values afresh when it repaints.
+// The text-mode application, which a page showing the question would be flagged to redraw, is
+// never created by this driver.
 void EFIAPI QuestionRefreshNotify(EFI_EVENT event, void* context) {
   const auto* control = static_cast<const SETUP_CONTROL*>(context);
   QuestionReloadValue(control);
