@@ -1,7 +1,7 @@
 // Services that the form records call and that other modules of the setup core provide: the
 // question layer's value reload and the Config Access callbacks. Until those modules are part of
-// the build, a test links these weak stand-ins, which do nothing; the modules' own definitions
-// take their place as soon as they exist.
+// the build, the tests of the form records link these weak stand-ins, which do nothing and which
+// no test relies on. Delete this file when the modules land.
 #pragma once
 
 #include "core/forms/callbacks.h"

@@ -76,10 +76,12 @@ TEST_F(FormWalker, DefaultsByIdAndTheirWidths) {
         .End();
     // Values wider than eight bytes: a buffer default and an ordered list's containers.
     ifr.OrderedList(0x102, 1, 2, 40).DefaultBuffer(0, std::vector<UINT8>(20, 0xAB)).End();
+    // Size flags beyond the two size bits (display bits, stray bits) still give an 8-byte value.
+    ifr.Numeric(0x103, 1, 8, 0xFF, 0, 9, true).Default(0, 0x0102030405060708, EFI_IFR_TYPE_NUM_SIZE_64).End();
   }));
   ASSERT_EQ(AppDataBuild(), EFI_SUCCESS);
   const auto controls = Controls(PageOfForm(handle, 1)->PageNumber);
-  ASSERT_EQ(controls.size(), 3u);
+  ASSERT_EQ(controls.size(), 4u);
 
   EXPECT_EQ(StandardDefault(controls[0]), std::vector<UINT8>{0});
   EXPECT_EQ(ManufacturingDefault(controls[0]), std::vector<UINT8>{0});
@@ -96,6 +98,9 @@ TEST_F(FormWalker, DefaultsByIdAndTheirWidths) {
   std::vector<UINT8> expected(20, 0xAB);
   expected.resize(40, 0);
   EXPECT_EQ(StandardDefault(list), expected);
+
+  EXPECT_EQ(controls[3]->RecordValueSize, 8);
+  EXPECT_EQ(StandardDefault(controls[3]), (std::vector<UINT8>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST_F(FormWalker, ConditionsAndChecksRecordTheirChainStart) {
