@@ -49,6 +49,15 @@ void VarCacheFreeStoredCopy();
 // Frees every entry of gVarCache and the array.
 void VarCacheFree();
 
+// Reads (set false) or writes (set true) width bytes at offset of a variable's entry in array.
+// A set grows the entry (zero-filled) to offset + width; a get zero-fills the caller's bytes the
+// entry does not have.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
+// Stores width bytes at offset of the current value.
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
+// A fresh array of every variable's value as read from its store, into *array.
+EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array);
+
 // The standard and manufacturing defaults, one entry per variable index; null until built.
 extern VAR_CACHE_ENTRY* gVarCacheStdDefaults;
 extern VAR_CACHE_ENTRY* gVarCacheMfgDefaults;
