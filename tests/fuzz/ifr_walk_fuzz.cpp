@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as the IFR of one form set, read into pages, controls and
 // variables the way the application data build reads another driver's forms package, the
-// finished tables resolved, every control's condition evaluated, and all of it freed. Nothing
-// may read outside the input, loop without end or leak, whatever the bytes.
+// finished tables resolved, every control's condition and default expression evaluated, and all
+// of it freed. Nothing may read outside the input, loop without end or leak, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "core/forms/app_tables.h"
 #include "core/forms/conditions.h"
 #include "core/forms/expressions/expressions.h"
+#include "core/forms/form_defaults.h"
+#include "core/forms/form_walker.h"
 #include "core/forms/ifr_bytes.h"
 #include "core/forms/questions.h"
 #include "core/forms/varstores.h"
@@ -48,13 +50,17 @@ const EXPR_CONTEXT kTablesContext = {
     [](EFI_UNICODE_COLLATION_PROTOCOL**) { return EFI_NOT_FOUND; },
 };
 
-void EvaluateEveryCondition() {
+// Every control's condition and default expression.
+void EvaluateEveryControl() {
   for (UINT32 n = 0; n < OffsetListCount(gPageList); ++n) {
     const auto* page = static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, n));
     for (UINTN k = 0; page && k < page->ControlCount; ++k) {
       UINT32 offset = 0;
       if (PageControlOffset(page, k, &offset) && offset + sizeof(SETUP_CONTROL) <= gControlAreaSize) {
-        ControlGetCondition(reinterpret_cast<const SETUP_CONTROL*>(gControlArea + offset));
+        const auto* control = reinterpret_cast<const SETUP_CONTROL*>(gControlArea + offset);
+        ControlGetCondition(control);
+        UINT8 value[kMaxValueSize];
+        ControlEvalDefaultExpression(control, value);
       }
     }
   }
@@ -92,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VariableListFinish();
   PageListFinish();
   gExprContext = &kTablesContext;
-  EvaluateEveryCondition();
+  EvaluateEveryControl();
 
   CloseQuestionRefreshEvents();
   AppTablesFree();
