@@ -26,8 +26,6 @@ struct EXPR_CONTEXT {
 
   // The byte width of a question's value, by its opcode.
   UINT16 (*StorageWidth)(const UINT8* questionOpcode);
-  // The byte width of a stored value of an EFI_IFR_TYPE; 0 for types of no fixed width.
-  UINTN (*TypeWidth)(UINT8 type);
 
   // Variable cache: width bytes at offset of a variable, by variable index.
   EFI_STATUS (*GetValue)(UINT32 variableIndex, UINTN offset, UINTN width, void* value);

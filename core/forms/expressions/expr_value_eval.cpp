@@ -2,6 +2,7 @@
 // scope once, apply the operators they know and step over every other opcode; any fault ends
 // the walk with an UNDEFINED result, so that nothing is stored from it.
 #include "core/forms/expressions/expr_internal.h"
+#include "core/forms/form_walker.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool StoreOperand(const VALUE_WALK& w, const IFR_OPCODE& op, UINT32* variable, U
       !ExprField(op, offsetof(EFI_IFR_GET, VarStoreType), &type))
     return false;
   // Stored values wider than a number are not the expressions' to read or write.
-  *width = gExprContext->TypeWidth(type);
+  *width = IfrCopyTypedValue(type, {}, 0, nullptr, {});
   return *width != 0 && *width <= sizeof(UINT64) &&
          !EFI_ERROR(gExprContext->FindVarStore(varStoreId, w.Control, variable));
 }

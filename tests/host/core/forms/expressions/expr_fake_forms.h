@@ -194,19 +194,6 @@ class FakeForms {
     if (opcode[0] == EFI_IFR_STRING_OP && opcode.size() > 14) return static_cast<UINT16>(opcode[14] * sizeof(CHAR16));
     return 0;
   }
-  static UINTN TypeWidth(UINT8 type) {
-    switch (type) {
-      case EFI_IFR_TYPE_NUM_SIZE_8:
-      case EFI_IFR_TYPE_BOOLEAN: return 1;
-      case EFI_IFR_TYPE_NUM_SIZE_16:
-      case EFI_IFR_TYPE_STRING: return 2;
-      case EFI_IFR_TYPE_TIME: return 3;
-      case EFI_IFR_TYPE_NUM_SIZE_32:
-      case EFI_IFR_TYPE_DATE: return 4;
-      case EFI_IFR_TYPE_NUM_SIZE_64: return 8;
-      default: return 0;
-    }
-  }
   static EFI_STATUS GetValue(UINT32 index, UINTN offset, UINTN width, void* value) {
     auto* out = static_cast<UINT8*>(value);
     std::memset(out, 0, width);
@@ -263,9 +250,9 @@ class FakeForms {
     for (; *s; ++s) *s = Upper(*s);
   }
 
-  EXPR_CONTEXT context_{&PageAt,       &ControlAt,  &PageFormSetGuid, &DriverDevicePathText,
-                        &StorageWidth, &TypeWidth,  &GetValue,        &SetValue,
-                        &FindVarStore, &LoadString, &AddString,       &LocateCollation};
+  EXPR_CONTEXT context_{&PageAt,       &ControlAt, &PageFormSetGuid, &DriverDevicePathText,
+                        &StorageWidth, &GetValue,  &SetValue,        &FindVarStore,
+                        &LoadString,   &AddString, &LocateCollation};
   EFI_UNICODE_COLLATION_PROTOCOL collation_{nullptr, &MetaiMatch, &StrLwr, &StrUpr, nullptr, nullptr, nullptr};
 
   UINTN capacity_;
