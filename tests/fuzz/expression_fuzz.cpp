@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/efi_globals.h"
+#include "tests/host/core/forms/awaited_services.h"
 #include "tests/host/core/forms/expressions/expr_fake_forms.h"
 
 namespace {

@@ -454,7 +454,8 @@ EFI_STATUS ExprEvaluate(const SETUP_CONTROL* control, EXPR_VALUE* result, UINTN*
   *result = EXPR_VALUE::None();
   *consumed = 0;
   ExprStackCut(&gExprValueStack, 0);
-  if (!control || !gExprContext) return EFI_INVALID_PARAMETER;
+  if (!gExprContext) return EFI_NOT_READY;
+  if (!control) return EFI_INVALID_PARAMETER;
 
   EVALUATION e{control, IfrBytesFrom(control->ConditionStart), 0, 0};
   const IFR_OPCODE opener = IfrOpcodeAt(e.Code, 0);

@@ -150,6 +150,7 @@ EFI_STATUS CheckQuestionValue(const QUESTION_MATCH& match, EXPR_VALUE* value) {
 }  // namespace
 
 EFI_STATUS ExprGetQuestionValue(EFI_QUESTION_ID questionId, UINTN pageNumber, EXPR_VALUE* value) {
+  if (!gExprContext) return EFI_NOT_READY;
   QUESTION_MATCH match;
   EFI_STATUS status = FindQuestion(questionId, pageNumber, &match);
   if (EFI_ERROR(status) || !match.Record) return status;
@@ -162,6 +163,7 @@ EFI_STATUS ExprGetQuestionValue(EFI_QUESTION_ID questionId, UINTN pageNumber, EX
 }
 
 EFI_STATUS ExprSetQuestionValue(EFI_QUESTION_ID questionId, UINTN pageNumber, const EXPR_VALUE& value) {
+  if (!gExprContext) return EFI_NOT_READY;
   QUESTION_MATCH match;
   EFI_STATUS status = FindQuestion(questionId, pageNumber, &match);
   if (EFI_ERROR(status) || !match.Record) return status;
@@ -191,6 +193,7 @@ EFI_STATUS ExprCompareValues(const EXPR_VALUE& left, const EXPR_VALUE& right, UI
     *result = 0;
     return EFI_SUCCESS;
   }
+  if (!gExprContext) return EFI_NOT_READY;
   PoolPtr<CHAR16> leftText(gExprContext->LoadString(hiiHandle, left.StringId()));
   PoolPtr<CHAR16> rightText(gExprContext->LoadString(hiiHandle, right.StringId()));
   if (!leftText || !rightText) return EFI_INVALID_PARAMETER;

@@ -2,6 +2,7 @@
 // scope once, apply the operators they know and step over every other opcode; any fault ends
 // the walk with an UNDEFINED result, so that nothing is stored from it.
 #include "core/forms/expressions/expr_internal.h"
+#include "core/forms/form_walker.h"
 
 namespace {
 
@@ -11,21 +12,6 @@ struct VALUE_WALK {
   UINTN Position;
 };
 
-// Bytes of a stored value of an IFR type; 0 for types that have no fixed width.
-UINTN TypeWidth(UINT8 type) {
-  switch (type) {
-    case EFI_IFR_TYPE_NUM_SIZE_8:
-    case EFI_IFR_TYPE_BOOLEAN: return 1;
-    case EFI_IFR_TYPE_NUM_SIZE_16:
-    case EFI_IFR_TYPE_STRING: return 2;
-    case EFI_IFR_TYPE_TIME: return sizeof(EFI_HII_TIME);
-    case EFI_IFR_TYPE_NUM_SIZE_32:
-    case EFI_IFR_TYPE_DATE: return 4;
-    case EFI_IFR_TYPE_NUM_SIZE_64: return 8;
-    default: return 0;
-  }
-}
-
 // The variable, offset and width that a GET or SET names, in the control's form set.
 bool StoreOperand(const VALUE_WALK& w, const IFR_OPCODE& op, UINT32* variable, UINT16* offset, UINTN* width) {
   EFI_VARSTORE_ID varStoreId;
@@ -34,8 +20,10 @@ bool StoreOperand(const VALUE_WALK& w, const IFR_OPCODE& op, UINT32* variable, U
       !ExprField(op, offsetof(EFI_IFR_GET, VarStoreInfo), offset) ||
       !ExprField(op, offsetof(EFI_IFR_GET, VarStoreType), &type))
     return false;
-  *width = TypeWidth(type);
-  return *width != 0 && !EFI_ERROR(gExprContext->FindVarStore(varStoreId, w.Control, variable));
+  // Stored values wider than a number are not the expressions' to read or write.
+  *width = IfrCopyTypedValue(type, {}, 0, nullptr, {});
+  return *width != 0 && *width <= sizeof(UINT64) &&
+         !EFI_ERROR(gExprContext->FindVarStore(varStoreId, w.Control, variable));
 }
 
 bool Get(const VALUE_WALK& w, const IFR_OPCODE& op) {
