@@ -173,6 +173,7 @@ CONDITIONS = {"suppressif": "SUPPRESS_IF", "grayoutif": "GRAY_OUT_IF", "disablei
 QUESTIONS = {"oneof", "checkbox", "numeric", "string", "password", "date", "time", "orderedlist", "action"}
 STATEMENTS = QUESTIONS | {"subtitle", "text", "goto", "resetbutton", "locked"} | set(CONDITIONS)
 FIRST_QUESTION_ID = 0x1000
+NUMBER_FIELDS = {"form", "id", "min", "max", "step", "mfg"}
 
 
 class SourceReader:
@@ -371,10 +372,16 @@ class SourceReader:
             raise self.fail(f"unknown statement '{kind}' ({', '.join(sorted(STATEMENTS))})")
         allowed, required = self.STATEMENT_FIELDS[kind]
         statement = Statement(kind, self.line, self.fields(words[1:], allowed, required))
+        for key in NUMBER_FIELDS & statement.words.keys():
+            self.number(statement.words[key], 64, key)
+        for value in statement.words.get("default", "").split(",") if kind == "orderedlist" else []:
+            self.number(value, 16, "default")
         if "var" in statement.words:
             statement.storage = self.storage(statement.words["var"])
         if "flags" in statement.words:
             self.bits(statement.words["flags"], QUESTION_FLAGS, "question flag")
+        if kind != "orderedlist" and "default" in statement.words:
+            self.number(statement.words["default"], 64, "default")
         if kind in ("oneof", "orderedlist"):
             self.block(kind, lambda option_words: statement.options.append(self.option(option_words)))
             if not statement.options:
@@ -465,6 +472,14 @@ class SourceReader:
         return Expr("ref", self.storage(token))
 
     def check_whole(self) -> None:
+        question_ids: dict[int, int] = {}
+        for statement in walk(self.formset):
+            if "id" in statement.words:
+                question_id = int(statement.words["id"], 0)
+                if question_id in question_ids:
+                    raise self.fail(f"question id {statement.words['id']} is also used at line "
+                                    f"{question_ids[question_id]}", statement.line)
+                question_ids[question_id] = statement.line
         if not self.formset_line:
             raise self.fail("no formset line", 0)
         if not self.formset.forms:
@@ -866,7 +881,9 @@ def typed_value(type_code: int, value: bytes) -> bytes:
 
 class RecordCompiler:
     """Builds SETUP_PAGE and SETUP_CONTROL records from the forms package the way the setup core's
-    IFR parse would, with the opcode and condition held as offsets (see Control)."""
+    IFR parse would. A stored control holds its opcode as an offset into the forms package and its
+    condition start as the distance from that opcode (from the package start when it has none);
+    0 stands for no condition, as no condition begins at the opcode it encloses."""
 
     def __init__(self, ops: list[Op], data: SetupData, formset: FormSet, key: int, texts: dict[int, str]):
         self.ops = ops
@@ -1057,7 +1074,7 @@ def add_compiled_pages(data: SetupData, formset: FormSet, package: bytes, texts:
 # Default stores
 
 
-def default_images(formset: FormSet, string_ids: dict[str, int], texts: dict[int, str]) -> tuple[bytes, bytes]:
+def default_images(formset: FormSet, texts: dict[int, str]) -> tuple[bytes, bytes]:
     """NVAR stores of every variable that holds a question with a default: standard, manufacturing."""
     images = {DEFAULT_STANDARD: {}, DEFAULT_MANUFACTURING: {}}
 
@@ -1118,7 +1135,7 @@ def build(source: Path, setup_source: Path, strings_directory: Path) -> dict[str
     add_compiled_pages(data, formset, package, texts)
     _, string_list = strings.compile_strings(strings_directory, strict=False)
     string_packages = string_list[strings.PACKAGE_LIST_HEADER_SIZE : -strings.PACKAGE_HEADER_SIZE]
-    std, mfg = default_images(formset, string_ids, texts)
+    std, mfg = default_images(formset, texts)
     return {
         "package_list": strings.package_list(PACKAGE_LIST_GUID, [package, string_packages]),
         "blob": setupdata.section_payload(data),

@@ -212,6 +212,8 @@ ERRORS = [
     ("form 1 title=STR_A\n  oneof var=Conf.Mode prompt=STR_A\n    option STR_B 300\n  end\nend\n", 14, "does not fit"),
     ("varstore buffer Big guid=Store id=9 size=4\n  field Wide 2 4\nend\n", 14, "runs past the 4-byte Big"),
     ("form 1 title=STR_A bogus=1\nend\n", 13, "unknown field 'bogus'"),
+    ("form 1 title=STR_A\n  checkbox var=Conf.Flag prompt=STR_A default=yes\nend\n", 14, "'yes' is not a number"),
+    ("form 1 title=STR_A\n  action prompt=STR_A id=5\n  action prompt=STR_B id=5\nend\n", 15, "also used at line 14"),
 ]
 
 
