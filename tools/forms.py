@@ -634,8 +634,9 @@ class Emitter:
             raise self.fail(statement.line, f"option value {max(values)} does not fit the {width}-byte field")
         body = opcode("ONE_OF", self.header(statement) + bytes([size])
                       + b"".join(v.to_bytes(width, "little") for v in (min(values), max(values), 0)), scope=True)
+        mfg_mark = "mfg" if any("mfg" in marks for _, _, marks in statement.options) else "default"
         for text, value, marks in statement.options:
-            flags = (OPTION_DEFAULT if "default" in marks else 0) | (OPTION_DEFAULT_MFG if "mfg" in marks else 0)
+            flags = (OPTION_DEFAULT if "default" in marks else 0) | (OPTION_DEFAULT_MFG if mfg_mark in marks else 0)
             body += opcode("ONE_OF_OPTION", struct.pack("<HBB", text, flags, size) + value.to_bytes(width, "little"))
         return body + END
 

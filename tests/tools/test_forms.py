@@ -92,7 +92,11 @@ def test_board_controls_point_at_their_opcodes_and_conditions(board):
     condition = (mode.opcode + mode.condition) & 0xFFFFFFFFFFFFFFFF
     assert ops[condition].name == "SUPPRESS_IF"
     assert mode.flags & forms.CF_RESET_REQUIRED
-    assert (mode.standard_default, mode.variable) == (b"\0", 0)
+    assert (mode.standard_default, mode.manufacturing_default, mode.variable) == (b"\0", b"\0", 0)
+    states = next(page for page in data.pages if page.form_id == 0x2730).controls[2]
+    assert (states.standard_default, states.manufacturing_default) == (b"\0", b"\x02")  # an option marked mfg
+    handoff = next(page for page in data.pages if page.form_id == 0x2732).controls[1]
+    assert handoff.manufacturing_default == handoff.standard_default == b"\x01"  # no mfg mark: the default
     controller = sata.controls[0]
     assert controller.condition == 0 and controller.standard_default == b"\x01"
 
