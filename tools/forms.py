@@ -32,15 +32,54 @@ from vemo_build import ByteReader, FormatError, SourceError, format_guid, is_gui
 # IFR (UEFI 2.10 section 33.3.8)
 
 OP = {
-    "FORM": 0x01, "SUBTITLE": 0x02, "TEXT": 0x03, "ONE_OF": 0x05, "CHECKBOX": 0x06, "NUMERIC": 0x07,
-    "PASSWORD": 0x08, "ONE_OF_OPTION": 0x09, "SUPPRESS_IF": 0x0A, "LOCKED": 0x0B, "ACTION": 0x0C,
-    "RESET_BUTTON": 0x0D, "FORM_SET": 0x0E, "REF": 0x0F, "NO_SUBMIT_IF": 0x10, "INCONSISTENT_IF": 0x11,
-    "EQ_ID_VAL": 0x12, "EQ_ID_ID": 0x13, "EQ_ID_VAL_LIST": 0x14, "AND": 0x15, "OR": 0x16, "NOT": 0x17,
-    "GRAY_OUT_IF": 0x19, "DATE": 0x1A, "TIME": 0x1B, "STRING": 0x1C, "DISABLE_IF": 0x1E,
-    "ORDERED_LIST": 0x23, "VARSTORE": 0x24, "VARSTORE_NAME_VALUE": 0x25, "VARSTORE_EFI": 0x26, "END": 0x29,
-    "EQUAL": 0x2F, "NOT_EQUAL": 0x30, "GREATER_THAN": 0x31, "GREATER_EQUAL": 0x32, "LESS_THAN": 0x33,
-    "LESS_EQUAL": 0x34, "QUESTION_REF1": 0x40, "UINT8": 0x42, "UINT16": 0x43, "UINT32": 0x44, "UINT64": 0x45,
-    "TRUE": 0x46, "FALSE": 0x47, "DEFAULT": 0x5B, "DEFAULTSTORE": 0x5C, "GUID": 0x5F,
+    "FORM": 0x01,
+    "SUBTITLE": 0x02,
+    "TEXT": 0x03,
+    "ONE_OF": 0x05,
+    "CHECKBOX": 0x06,
+    "NUMERIC": 0x07,
+    "PASSWORD": 0x08,
+    "ONE_OF_OPTION": 0x09,
+    "SUPPRESS_IF": 0x0A,
+    "LOCKED": 0x0B,
+    "ACTION": 0x0C,
+    "RESET_BUTTON": 0x0D,
+    "FORM_SET": 0x0E,
+    "REF": 0x0F,
+    "NO_SUBMIT_IF": 0x10,
+    "INCONSISTENT_IF": 0x11,
+    "EQ_ID_VAL": 0x12,
+    "EQ_ID_ID": 0x13,
+    "EQ_ID_VAL_LIST": 0x14,
+    "AND": 0x15,
+    "OR": 0x16,
+    "NOT": 0x17,
+    "GRAY_OUT_IF": 0x19,
+    "DATE": 0x1A,
+    "TIME": 0x1B,
+    "STRING": 0x1C,
+    "DISABLE_IF": 0x1E,
+    "ORDERED_LIST": 0x23,
+    "VARSTORE": 0x24,
+    "VARSTORE_NAME_VALUE": 0x25,
+    "VARSTORE_EFI": 0x26,
+    "END": 0x29,
+    "EQUAL": 0x2F,
+    "NOT_EQUAL": 0x30,
+    "GREATER_THAN": 0x31,
+    "GREATER_EQUAL": 0x32,
+    "LESS_THAN": 0x33,
+    "LESS_EQUAL": 0x34,
+    "QUESTION_REF1": 0x40,
+    "UINT8": 0x42,
+    "UINT16": 0x43,
+    "UINT32": 0x44,
+    "UINT64": 0x45,
+    "TRUE": 0x46,
+    "FALSE": 0x47,
+    "DEFAULT": 0x5B,
+    "DEFAULTSTORE": 0x5C,
+    "GUID": 0x5F,
 }
 OPCODE_NAMES = {value: name for name, value in OP.items()}
 SCOPE_BIT = 0x80
@@ -167,8 +206,14 @@ class FormSet:
 # Reading a source
 
 TOKEN = re.compile(r"\s*(==|!=|<=|>=|<|>|\(|\)|\{|\}|,|[A-Za-z_][A-Za-z0-9_.]*|0[xX][0-9A-Fa-f]+|\d+)")
-COMPARISONS = {"==": "EQUAL", "!=": "NOT_EQUAL", "<": "LESS_THAN", "<=": "LESS_EQUAL", ">": "GREATER_THAN",
-               ">=": "GREATER_EQUAL"}
+COMPARISONS = {
+    "==": "EQUAL",
+    "!=": "NOT_EQUAL",
+    "<": "LESS_THAN",
+    "<=": "LESS_EQUAL",
+    ">": "GREATER_THAN",
+    ">=": "GREATER_EQUAL",
+}
 CONDITIONS = {"suppressif": "SUPPRESS_IF", "grayoutif": "GRAY_OUT_IF", "disableif": "DISABLE_IF"}
 QUESTIONS = {"oneof", "checkbox", "numeric", "string", "password", "date", "time", "orderedlist", "action"}
 STATEMENTS = QUESTIONS | {"subtitle", "text", "goto", "resetbutton", "locked"} | set(CONDITIONS)
@@ -247,9 +292,13 @@ class SourceReader:
         self.position = 0
         while self.position < len(self.lines):
             words = self.next_line()
-            handlers = {"guid": self.declare_guid, "formset": self.declare_formset,
-                        "defaultstore": self.declare_default_store, "varstore": self.declare_varstore,
-                        "form": self.declare_form}
+            handlers = {
+                "guid": self.declare_guid,
+                "formset": self.declare_formset,
+                "defaultstore": self.declare_default_store,
+                "varstore": self.declare_varstore,
+                "form": self.declare_form,
+            }
             if words[0] not in handlers:
                 raise self.fail(f"unknown declaration '{words[0]}' ({', '.join(handlers)})")
             handlers[words[0]](words[1:])
@@ -300,12 +349,19 @@ class SourceReader:
         kind, name = words[0], words[1]
         if name in self.formset.stores:
             raise self.fail(f"varstore {name} is given twice")
-        allowed = {"guid", "id"} | ({"size"} if kind != "namevalue" else set()) | ({"attributes"} if kind == "efi" else set())
+        allowed = (
+            {"guid", "id"} | ({"size"} if kind != "namevalue" else set()) | ({"attributes"} if kind == "efi" else set())
+        )
         values = self.fields(words[2:], allowed, allowed - {"attributes"})
-        store = VarStore(kind, name, self.guid(values["guid"]), self.number(values["id"], 16, "id"),
-                         size=self.number(values.get("size", "0"), 16, "size"),
-                         attributes=self.bits(values.get("attributes", "NV|BS|RT"), VARIABLE_ATTRIBUTES, "attribute"),
-                         line=self.line)
+        store = VarStore(
+            kind,
+            name,
+            self.guid(values["guid"]),
+            self.number(values["id"], 16, "id"),
+            size=self.number(values.get("size", "0"), 16, "size"),
+            attributes=self.bits(values.get("attributes", "NV|BS|RT"), VARIABLE_ATTRIBUTES, "attribute"),
+            line=self.line,
+        )
         if not store.varstore_id or any(s.varstore_id == store.varstore_id for s in self.formset.stores.values()):
             raise self.fail(f"varstore id {store.varstore_id} is 0 or already used")
         self.formset.stores[name] = store
@@ -353,12 +409,14 @@ class SourceReader:
         "oneof": ({"var", "prompt", "help", "flags", "id"}, {"var", "prompt"}),
         "orderedlist": ({"var", "prompt", "help", "flags", "id", "default"}, {"var", "prompt"}),
         "checkbox": ({"var", "prompt", "help", "flags", "id", "default", "mfg"}, {"var", "prompt"}),
-        "numeric": ({"var", "prompt", "help", "flags", "id", "min", "max", "step", "default", "mfg"},
-                    {"var", "prompt", "min", "max"}),
+        "numeric": (
+            {"var", "prompt", "help", "flags", "id", "min", "max", "step", "default", "mfg"},
+            {"var", "prompt", "min", "max"},
+        ),
         "string": ({"var", "prompt", "help", "flags", "id", "min", "max"}, {"var", "prompt", "max"}),
         "password": ({"var", "prompt", "help", "flags", "id", "min", "max"}, {"var", "prompt", "max"}),
-        "date": ({"prompt", "help", "flags", "id", "storage"}, {"prompt"}),
-        "time": ({"prompt", "help", "flags", "id", "storage"}, {"prompt"}),
+        "date": ({"var", "prompt", "help", "flags", "id", "storage"}, {"prompt"}),
+        "time": ({"var", "prompt", "help", "flags", "id", "storage"}, {"prompt"}),
         "action": ({"prompt", "help", "flags", "id"}, {"prompt", "id"}),
     }
 
@@ -477,8 +535,10 @@ class SourceReader:
             if "id" in statement.words:
                 question_id = int(statement.words["id"], 0)
                 if question_id in question_ids:
-                    raise self.fail(f"question id {statement.words['id']} is also used at line "
-                                    f"{question_ids[question_id]}", statement.line)
+                    raise self.fail(
+                        f"question id {statement.words['id']} is also used at line " f"{question_ids[question_id]}",
+                        statement.line,
+                    )
                 question_ids[question_id] = statement.line
         if not self.formset_line:
             raise self.fail("no formset line", 0)
@@ -487,8 +547,9 @@ class SourceReader:
         form_ids = {form.form_id for form in self.formset.forms}
         for statement in walk(self.formset):
             if statement.kind == "goto" and self.number(statement.words["form"], 16, "form") not in form_ids:
-                raise self.fail(f"goto names form {statement.words['form']}, which is not in the form set",
-                                statement.line)
+                raise self.fail(
+                    f"goto names form {statement.words['form']}, which is not in the form set", statement.line
+                )
 
 
 def walk(formset: FormSet):
@@ -568,12 +629,20 @@ class Emitter:
             return self.expression(expression.args[0], line) + opcode("NOT")
         if kind == "in":
             values = expression.value
-            payload = struct.pack(f"<HH{len(values)}H", self.question_of(expression.args[0], line), len(values), *values)
+            payload = struct.pack(
+                f"<HH{len(values)}H", self.question_of(expression.args[0], line), len(values), *values
+            )
             return opcode("EQ_ID_VAL_LIST", payload)
         left, right = expression.args
         if expression.value == "EQUAL" and left.kind == "ref" and right.kind == "ref":
             return opcode("EQ_ID_ID", struct.pack("<HH", self.question_of(left, line), self.question_of(right, line)))
-        if expression.value == "EQUAL" and left.kind == "ref" and right.kind == "const" and not isinstance(right.value, bool) and right.value <= 0xFFFF:
+        if (
+            expression.value == "EQUAL"
+            and left.kind == "ref"
+            and right.kind == "const"
+            and not isinstance(right.value, bool)
+            and right.value <= 0xFFFF
+        ):
             return opcode("EQ_ID_VAL", struct.pack("<HH", self.question_of(left, line), right.value))
         return self.expression(left, line) + self.expression(right, line) + opcode(expression.value)
 
@@ -586,8 +655,15 @@ class Emitter:
         flags = 0
         for word in words.get("flags", "").split("|") if "flags" in words else []:
             flags |= QUESTION_FLAGS[word]
-        return struct.pack("<HHHHHB", self.sid(words["prompt"]), self.sid(words.get("help")),
-                           statement.question_id, store.varstore_id if store else 0, fld.offset if fld else 0, flags)
+        return struct.pack(
+            "<HHHHHB",
+            self.sid(words["prompt"]),
+            self.sid(words.get("help")),
+            statement.question_id,
+            store.varstore_id if store else 0,
+            fld.offset if fld else 0,
+            flags,
+        )
 
     def defaults(self, statement: Statement, width: int, standard: int | None, manufacturing: int | None) -> bytes:
         out = b""
@@ -595,19 +671,30 @@ class Emitter:
             if value is not None:
                 if value >= 1 << (8 * width):
                     raise self.fail(statement.line, f"default {value} does not fit the {width}-byte field")
-                out += opcode("DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[width]) + value.to_bytes(width, "little"))
+                out += opcode(
+                    "DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[width]) + value.to_bytes(width, "little")
+                )
         return out
 
     def statement(self, statement: Statement) -> bytes:
         words, kind = statement.words, statement.kind
         if kind in CONDITIONS:
             inner = b"".join(self.statement(s) for s in statement.body)
-            return opcode(CONDITIONS[kind], scope=True) + self.expression(statement.condition, statement.line) + inner + END
+            return (
+                opcode(CONDITIONS[kind], scope=True)
+                + self.expression(statement.condition, statement.line)
+                + inner
+                + END
+            )
         if kind == "subtitle":
             return opcode("SUBTITLE", struct.pack("<HHB", self.sid(words["prompt"]), 0, 0))
         if kind == "text":
-            return opcode("TEXT", struct.pack("<HHH", self.sid(words["prompt"]), self.sid(words.get("help")),
-                                              self.sid(words.get("value"))))
+            return opcode(
+                "TEXT",
+                struct.pack(
+                    "<HHH", self.sid(words["prompt"]), self.sid(words.get("help")), self.sid(words.get("value"))
+                ),
+            )
         if kind == "locked":
             return opcode("LOCKED")
         if kind == "goto":
@@ -616,8 +703,9 @@ class Emitter:
             store = {"standard": DEFAULT_STANDARD, "manufacturing": DEFAULT_MANUFACTURING}.get(words["store"])
             if store is None:
                 raise self.fail(statement.line, "store= is standard or manufacturing")
-            return opcode("RESET_BUTTON", struct.pack("<HHH", self.sid(words["prompt"]),
-                                                      self.sid(words.get("help")), store))
+            return opcode(
+                "RESET_BUTTON", struct.pack("<HHH", self.sid(words["prompt"]), self.sid(words.get("help")), store)
+            )
         return getattr(self, "question_" + kind)(statement)
 
     def width_of(self, statement: Statement, widths=(1, 2, 4, 8)) -> int:
@@ -632,8 +720,13 @@ class Emitter:
         values = [value for _, value, _ in statement.options]
         if max(values) >= 1 << (8 * width):
             raise self.fail(statement.line, f"option value {max(values)} does not fit the {width}-byte field")
-        body = opcode("ONE_OF", self.header(statement) + bytes([size])
-                      + b"".join(v.to_bytes(width, "little") for v in (min(values), max(values), 0)), scope=True)
+        body = opcode(
+            "ONE_OF",
+            self.header(statement)
+            + bytes([size])
+            + b"".join(v.to_bytes(width, "little") for v in (min(values), max(values), 0)),
+            scope=True,
+        )
         mfg_mark = "mfg" if any("mfg" in marks for _, _, marks in statement.options) else "default"
         for text, value, marks in statement.options:
             flags = (OPTION_DEFAULT if "default" in marks else 0) | (OPTION_DEFAULT_MFG if mfg_mark in marks else 0)
@@ -646,7 +739,9 @@ class Emitter:
         containers = width // element
         body = opcode("ORDERED_LIST", self.header(statement) + bytes([containers, 0]), scope=True)
         for text, value, _ in statement.options:
-            body += opcode("ONE_OF_OPTION", struct.pack("<HBB", text, 0, TYPE_NUM[element]) + value.to_bytes(element, "little"))
+            body += opcode(
+                "ONE_OF_OPTION", struct.pack("<HBB", text, 0, TYPE_NUM[element]) + value.to_bytes(element, "little")
+            )
         if "default" in statement.words:
             order = [int(v, 0) for v in statement.words["default"].split(",")]
             if len(order) > containers:
@@ -657,7 +752,9 @@ class Emitter:
 
     def question_checkbox(self, statement: Statement) -> bytes:
         self.width_of(statement, (1,))
-        standard, mfg = int(statement.words.get("default", "0"), 0), int(statement.words.get("mfg", statement.words.get("default", "0")), 0)
+        standard, mfg = int(statement.words.get("default", "0"), 0), int(
+            statement.words.get("mfg", statement.words.get("default", "0")), 0
+        )
         flags = (CHECKBOX_DEFAULT if standard else 0) | (CHECKBOX_DEFAULT_MFG if mfg else 0)
         return opcode("CHECKBOX", self.header(statement) + bytes([flags]))
 
@@ -673,8 +770,11 @@ class Emitter:
             if value is not None and not low <= value <= high:
                 raise self.fail(statement.line, f"default {value} lies outside {low}..{high}")
         range_bytes = b"".join(v.to_bytes(width, "little") for v in (low, high, step))
-        head = opcode("NUMERIC", self.header(statement) + bytes([TYPE_NUM[width] | NUMERIC_DISPLAY_DECIMAL]) + range_bytes,
-                      scope=True)
+        head = opcode(
+            "NUMERIC",
+            self.header(statement) + bytes([TYPE_NUM[width] | NUMERIC_DISPLAY_DECIMAL]) + range_bytes,
+            scope=True,
+        )
         return head + self.defaults(statement, width, standard, mfg) + END
 
     def question_string(self, statement: Statement) -> bytes:
@@ -690,10 +790,16 @@ class Emitter:
         return opcode("PASSWORD", self.header(statement) + struct.pack("<HH", low, high))
 
     def question_date(self, statement: Statement) -> bytes:
-        storage = statement.words.get("storage", "rtc")
+        storage = statement.words.get("storage", "normal" if statement.storage else "rtc")
         if storage not in STORAGE_FLAGS:
             raise self.fail(statement.line, f"storage= is one of {', '.join(STORAGE_FLAGS)}")
-        return opcode("DATE" if statement.kind == "date" else "TIME", self.header(statement) + bytes([STORAGE_FLAGS[storage]]))
+        if (storage == "normal") != bool(statement.storage):
+            raise self.fail(statement.line, "a date or time in a variable has var= and no storage=, else no var=")
+        if statement.storage:
+            self.width_of(statement, (4,) if statement.kind == "date" else (3,))
+        return opcode(
+            "DATE" if statement.kind == "date" else "TIME", self.header(statement) + bytes([STORAGE_FLAGS[storage]])
+        )
 
     question_time = question_date
 
@@ -707,15 +813,23 @@ class Emitter:
         if store.kind == "buffer":
             return opcode("VARSTORE", store.guid + struct.pack("<HH", store.varstore_id, store.size) + name)
         if store.kind == "efi":
-            return opcode("VARSTORE_EFI", struct.pack("<H", store.varstore_id) + store.guid
-                          + struct.pack("<IH", store.attributes, store.size) + name)
+            return opcode(
+                "VARSTORE_EFI",
+                struct.pack("<H", store.varstore_id)
+                + store.guid
+                + struct.pack("<IH", store.attributes, store.size)
+                + name,
+            )
         return opcode("VARSTORE_NAME_VALUE", struct.pack("<H", store.varstore_id) + store.guid)
 
     def forms_package(self, string_ids: dict[str, int]) -> bytes:
         self.string_ids = string_ids
         formset = self.formset
-        body = opcode("FORM_SET", formset.guid + struct.pack("<HHB", formset.title, formset.help, 1) + PLATFORM_SETUP_CLASS,
-                      scope=True)
+        body = opcode(
+            "FORM_SET",
+            formset.guid + struct.pack("<HHB", formset.title, formset.help, 1) + PLATFORM_SETUP_CLASS,
+            scope=True,
+        )
         body += opcode("GUID", BOARD_EXTENSION_GUID + struct.pack("<BH", EXTEND_CLASS, formset.class_))
         body += opcode("GUID", BOARD_EXTENSION_GUID + struct.pack("<BH", EXTEND_SUBCLASS, formset.subclass))
         for name, default_id in formset.default_stores:
@@ -818,19 +932,36 @@ def read_package_list(data: bytes) -> tuple[bytes, list[bytes]]:
 
 
 def dump_ifr(package: bytes) -> str:
-    return "\n".join(f"{op.offset:06X} {'  ' * op.depth}{op.name} {op.data[2:].hex()}" for op in read_forms_package(package))
+    return "\n".join(
+        f"{op.offset:06X} {'  ' * op.depth}{op.name} {op.data[2:].hex()}" for op in read_forms_package(package)
+    )
 
 
 # ---------------------------------------------------------------------------------------------
 # The compiled pages: the records that the setup core's form walk gives for this forms package
 
 
-CONTROL_TYPES = {"REF": 1, "TEXT": 3, "DATE": 4, "TIME": 5, "ONE_OF": 6, "SUBTITLE": 8, "CHECKBOX": 10,
-                 "NUMERIC": 11, "PASSWORD": 13, "ORDERED_LIST": 15, "STRING": 19, "ACTION": 27,
-                 "RESET_BUTTON": 28, "LOCKED": 0}
+CONTROL_TYPES = {
+    "REF": 1,
+    "TEXT": 3,
+    "DATE": 4,
+    "TIME": 5,
+    "ONE_OF": 6,
+    "SUBTITLE": 8,
+    "CHECKBOX": 10,
+    "NUMERIC": 11,
+    "PASSWORD": 13,
+    "ORDERED_LIST": 15,
+    "STRING": 19,
+    "ACTION": 27,
+    "RESET_BUTTON": 28,
+    "LOCKED": 0,
+}
 CONDITION_OPENERS = {OP["SUPPRESS_IF"], OP["GRAY_OUT_IF"], OP["DISABLE_IF"]}
-QUESTION_OPCODES = {OP[n] for n in ("ONE_OF", "CHECKBOX", "NUMERIC", "PASSWORD", "ACTION", "REF", "DATE", "TIME",
-                                    "STRING", "ORDERED_LIST")}
+QUESTION_OPCODES = {
+    OP[n]
+    for n in ("ONE_OF", "CHECKBOX", "NUMERIC", "PASSWORD", "ACTION", "REF", "DATE", "TIME", "STRING", "ORDERED_LIST")
+}
 CF_DISPLAYABLE, CF_RESET_REQUIRED, CF_READ_ONLY, CF_CALLBACK = 0x1, 0x08, 0x10, 0x20
 DATE_TIME_RTC_TICKS = 5
 MFG_DEFAULT_ID = 0x20  # the setup core's manufacturing slot; other ids land in the extra defaults only
@@ -896,13 +1027,18 @@ class RecordCompiler:
         self.source_variables = len(data.variables)
 
     def variable_index(self, store: VarStore) -> int:
-        kind_flags = {"buffer": 0, "efi": setupdata.VARIABLE_FLAGS["efi"], "namevalue": setupdata.VARIABLE_FLAGS["name-value"]}
+        kind_flags = {
+            "buffer": 0,
+            "efi": setupdata.VARIABLE_FLAGS["efi"],
+            "namevalue": setupdata.VARIABLE_FLAGS["name-value"],
+        }
         for index, variable in enumerate(self.data.variables):
             if variable.guid == store.guid and (store.kind == "namevalue" or variable.name == store.name):
                 break
         else:
-            self.data.variables.append(Variable(store.name if store.kind != "namevalue" else "", store.guid,
-                                                attributes=store.attributes))
+            self.data.variables.append(
+                Variable(store.name if store.kind != "namevalue" else "", store.guid, attributes=store.attributes)
+            )
             index = len(self.data.variables) - 1
         variable = self.data.variables[index]
         variable.varstore_id = store.varstore_id
@@ -923,8 +1059,14 @@ class RecordCompiler:
             return index
         name = self.texts.get(name_string, "")
         if variable.name:
-            copy = Variable(name, variable.guid, size=width, varstore_id=variable.varstore_id, flags=variable.flags,
-                            name_value_string=name_string)
+            copy = Variable(
+                name,
+                variable.guid,
+                size=width,
+                varstore_id=variable.varstore_id,
+                flags=variable.flags,
+                name_value_string=name_string,
+            )
             self.data.variables.append(copy)
             return len(self.data.variables) - 1
         variable.name, variable.size, variable.name_value_string = name, width, name_string
@@ -944,8 +1086,13 @@ class RecordCompiler:
         while index < len(self.ops):
             op = self.ops[index]
             if op.code == OP["FORM"]:
-                page = Page(number=first + len(pages), key=self.key, form_id=op.u16(2), title=op.u16(4),
-                            parent=graph[op.u16(2)][0])
+                page = Page(
+                    number=first + len(pages),
+                    key=self.key,
+                    form_id=op.u16(2),
+                    title=op.u16(4),
+                    parent=graph[op.u16(2)][0],
+                )
                 page.controls = self.form_body(index, page.number, graph)
                 pages.append(page)
                 index = scope_end(self.ops, index)
@@ -1106,7 +1253,9 @@ def default_images(formset: FormSet, texts: dict[int, str]) -> tuple[bytes, byte
             values[DEFAULT_MANUFACTURING] = int(words.get("mfg", words["default"]), 0)
         elif statement.kind == "orderedlist" and "default" in words:
             element = 2 if fld.width % 2 == 0 else 1
-            values[DEFAULT_STANDARD] = b"".join(int(v, 0).to_bytes(element, "little") for v in words["default"].split(","))
+            values[DEFAULT_STANDARD] = b"".join(
+                int(v, 0).to_bytes(element, "little") for v in words["default"].split(",")
+            )
         if DEFAULT_STANDARD in values and DEFAULT_MANUFACTURING not in values:
             values[DEFAULT_MANUFACTURING] = values[DEFAULT_STANDARD]
         for default_id, value in values.items():
@@ -1152,7 +1301,9 @@ def main(arguments: list[str]) -> int:
     parser.add_argument("--strings", type=Path, help="the string sources")
     for name in ("package-list", "blob", "std-defaults", "mfg-defaults"):
         parser.add_argument(f"--{name}", type=Path)
-    parser.add_argument("--dump-ifr", type=Path, metavar="PACKAGE_LIST", help="check a package list's forms and print them")
+    parser.add_argument(
+        "--dump-ifr", type=Path, metavar="PACKAGE_LIST", help="check a package list's forms and print them"
+    )
     options = parser.parse_args(arguments)
     if options.dump_ifr:
         guid, forms = read_package_list(options.dump_ifr.read_bytes())
@@ -1160,8 +1311,12 @@ def main(arguments: list[str]) -> int:
         for package in forms:
             print(dump_ifr(package))
         return 0
-    outputs = {"package_list": options.package_list, "blob": options.blob, "std_defaults": options.std_defaults,
-               "mfg_defaults": options.mfg_defaults}
+    outputs = {
+        "package_list": options.package_list,
+        "blob": options.blob,
+        "std_defaults": options.std_defaults,
+        "mfg_defaults": options.mfg_defaults,
+    }
     if not (options.source and options.setup_data and options.strings) or None in outputs.values():
         parser.error("give --source, --setup-data, --strings and all four outputs")
     results = build(options.source, options.setup_data, options.strings)

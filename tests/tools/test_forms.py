@@ -60,8 +60,25 @@ def test_board_ifr_reads_back_with_the_form_set_and_forms_that_setup_relies_on(b
     classes = {(op.u8(18), op.u16(19)) for op in ops if op.name == "GUID"}
     assert classes == {(3, 1), (4, 0)}
     kinds = {op.name for op in ops}
-    for name in ("SUBTITLE", "TEXT", "REF", "ONE_OF", "CHECKBOX", "NUMERIC", "STRING", "PASSWORD", "DATE", "TIME",
-                 "ORDERED_LIST", "ACTION", "RESET_BUTTON", "SUPPRESS_IF", "GRAY_OUT_IF", "DISABLE_IF", "DEFAULTSTORE"):
+    for name in (
+        "SUBTITLE",
+        "TEXT",
+        "REF",
+        "ONE_OF",
+        "CHECKBOX",
+        "NUMERIC",
+        "STRING",
+        "PASSWORD",
+        "DATE",
+        "TIME",
+        "ORDERED_LIST",
+        "ACTION",
+        "RESET_BUTTON",
+        "SUPPRESS_IF",
+        "GRAY_OUT_IF",
+        "DISABLE_IF",
+        "DEFAULTSTORE",
+    ):
         assert name in kinds, name
     setup = next(op for op in ops if op.name == "VARSTORE_EFI" and op.data[26:32] == b"Setup\0")
     assert setup.data[4:20] == SETUP_VARIABLE and struct.unpack_from("<H", setup.data, 24)[0] == 439
@@ -102,8 +119,15 @@ def test_board_controls_point_at_their_opcodes_and_conditions(board):
 
 
 def test_board_default_stores_hold_standard_and_manufacturing_values(board):
-    fields = {name: (offset, width) for name, offset, width in [("DramVoltage", 166, 2), ("CpuCStates", 81, 1),
-                                                               ("Virtualization", 82, 1), ("SataController", 64, 1)]}
+    fields = {
+        name: (offset, width)
+        for name, offset, width in [
+            ("DramVoltage", 166, 2),
+            ("CpuCStates", 81, 1),
+            ("Virtualization", 82, 1),
+            ("SataController", 64, 1),
+        ]
+    }
     std = forms.read_nvar_store(board["std_defaults"])
     mfg = forms.read_nvar_store(board["mfg_defaults"])
     setup_std, setup_mfg = std[("Setup", SETUP_VARIABLE)], mfg[("Setup", SETUP_VARIABLE)]
@@ -216,6 +240,8 @@ ERRORS = [
     ("form 1 title=STR_A\n  oneof var=Conf.Mode prompt=STR_A\n    option STR_B 300\n  end\nend\n", 14, "does not fit"),
     ("varstore buffer Big guid=Store id=9 size=4\n  field Wide 2 4\nend\n", 14, "runs past the 4-byte Big"),
     ("form 1 title=STR_A bogus=1\nend\n", 13, "unknown field 'bogus'"),
+    ("form 1 title=STR_A\n  date prompt=STR_A storage=normal\nend\n", 14, "a date or time in a variable"),
+    ("form 1 title=STR_A\n  time var=Conf.Level prompt=STR_A\nend\n", 14, "cannot store a 2-byte field"),
     ("form 1 title=STR_A\n  checkbox var=Conf.Flag prompt=STR_A default=yes\nend\n", 14, "'yes' is not a number"),
     ("form 1 title=STR_A\n  action prompt=STR_A id=5\n  action prompt=STR_B id=5\nend\n", 15, "also used at line 14"),
 ]
