@@ -3,7 +3,7 @@
 // name for name/value stores, sent to HII Config Routing or to the owner's Config Access.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 // Set around every configuration call the setup core makes, so that a driver's browser

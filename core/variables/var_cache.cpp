@@ -71,11 +71,17 @@ UINT32 ArrayCount(const VAR_CACHE_ENTRY* array) {
   return OffsetListCount(gVariableList);
 }
 
-EFI_STATUS GrowArray(VAR_CACHE_ENTRY** array, UINT32* count, UINT32 newCount) {
-  if (!*array || *count >= newCount) return EFI_SUCCESS;
-  void* grown = MemReallocate(*array, *count * sizeof(VAR_CACHE_ENTRY), newCount * sizeof(VAR_CACHE_ENTRY));
-  if (!grown) return EFI_OUT_OF_RESOURCES;
-  *array = static_cast<VAR_CACHE_ENTRY*>(grown);
+// Entries beyond a smaller count are freed; new ones are empty.
+EFI_STATUS ResizeArray(VAR_CACHE_ENTRY** array, UINT32* count, UINT32 newCount) {
+  if (!*array || *count == newCount || newCount == 0) return EFI_SUCCESS;
+  for (UINT32 i = newCount; i < *count; ++i) FreePool((*array)[i].Buffer);
+  void* resized = MemReallocate(*array, *count * sizeof(VAR_CACHE_ENTRY), newCount * sizeof(VAR_CACHE_ENTRY));
+  if (!resized) {
+    // The dropped entries are already freed: keep them empty.
+    for (UINT32 i = newCount; i < *count; ++i) (*array)[i] = {};
+    return EFI_OUT_OF_RESOURCES;
+  }
+  *array = static_cast<VAR_CACHE_ENTRY*>(resized);
   *count = newCount;
   return EFI_SUCCESS;
 }
@@ -294,10 +300,10 @@ EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS VarCacheGrowArrays(UINT32 count) {
-  EFI_STATUS status = GrowArray(&gVarCache, &gVarCacheCount, count);
-  if (!EFI_ERROR(status)) status = GrowArray(&gVarCacheStdDefaults, &gVarCacheStdDefaultsCount, count);
-  if (!EFI_ERROR(status)) status = GrowArray(&gVarCacheMfgDefaults, &gVarCacheMfgDefaultsCount, count);
+EFI_STATUS VarCacheResizeArrays(UINT32 count) {
+  EFI_STATUS status = ResizeArray(&gVarCache, &gVarCacheCount, count);
+  if (!EFI_ERROR(status)) status = ResizeArray(&gVarCacheStdDefaults, &gVarCacheStdDefaultsCount, count);
+  if (!EFI_ERROR(status)) status = ResizeArray(&gVarCacheMfgDefaults, &gVarCacheMfgDefaultsCount, count);
   return status;
 }
 

@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 // One variable's bytes: a pool buffer and its size. No buffer or size 0 is an empty entry.
@@ -85,9 +85,9 @@ void VarCacheFreeArray(VAR_CACHE_ENTRY** array, UINT32* count);
 EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
 // A new array of the stored value of every variable of the list.
 EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array);
-// Grows gVarCache and both default arrays (those that exist) to count entries, the new ones
-// empty, when the variable list has grown.
-EFI_STATUS VarCacheGrowArrays(UINT32 count);
+// Resizes gVarCache and both default arrays (those that exist) to count entries when the
+// variable list changed: new entries are empty, dropped ones freed.
+EFI_STATUS VarCacheResizeArrays(UINT32 count);
 // From the standard defaults when fromDefaults' low byte is set. The language variable answers
 // its position in the language list as a 16-bit word.
 EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, UINTN fromDefaults);
