@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/forms/app_tables.h"
+#include "core/forms/questions.h"
 #include "core/hooks/hooks.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/platform.h"
@@ -48,7 +50,7 @@ EFI_STATUS AllocateArray(VAR_CACHE_ENTRY** array, UINT32* count, UINT32 newCount
 // Lays a default store's value over an entry. The password fields keep the entry's bytes.
 void OverlayEntry(UINT32 index, VAR_CACHE_ENTRY& entry, Bytes value) {
   if (value.empty()) return;
-  if (entry.Size < value.size()) {
+  if (!entry.Buffer || entry.Size < value.size()) {
     void* copy = PoolDuplicate(value.data(), value.size());
     if (!copy) return;
     if (index == VAR_INDEX_PASSWORDS && entry.Buffer && entry.Size >= kPasswordFieldsBytes) {
@@ -130,7 +132,141 @@ std::optional<UINT32> UserDefaultTarget(const USER_DEFAULT& entry) {
   return std::nullopt;
 }
 
+const SETUP_CONTROL* ControlOf(const SETUP_PAGE* page, UINTN position) {
+  UINT32 offset = 0;
+  if (!PageControlOffset(page, position, &offset) || offset + sizeof(SETUP_CONTROL) > gControlAreaSize) return nullptr;
+  return reinterpret_cast<const SETUP_CONTROL*>(gControlArea + offset);
+}
+
+// Variables whose IFR defaults the default images do not take: the language and the orders.
+bool TakesControlDefaults(UINT32 index) {
+  return index != VAR_INDEX_LANGUAGE && index != VAR_INDEX_BOOT_ORDER && index != VAR_INDEX_LEGACY_ORDER;
+}
+
+// Variables that loading defaults leaves alone.
+bool KeepsItsValueOnLoadDefaults(UINT32 index) {
+  switch (index) {
+    case VAR_INDEX_LANGUAGE:
+    case VAR_INDEX_USER_DEFAULTS:
+    case VAR_INDEX_HDD_SECURITY:
+    case 9:
+    case 10:
+    case 13:
+    case VAR_INDEX_SELECTED_BOOT_OPTION:
+    case 24:
+    case 25: return true;
+    default: return false;
+  }
+}
+
+// A control's default, ValueSize bytes: the record's bytes, zero-padded.
+constexpr UINTN kMaxControlDefaultBytes = 1024;  // the widest question value: a string of 512 characters
+struct CONTROL_DEFAULT {
+  UINT8 Bytes[kMaxControlDefaultBytes];
+  UINTN Width;
+};
+
+bool ControlDefault(const SETUP_CONTROL* control, const UINT8* value, CONTROL_DEFAULT* out) {
+  if (control->ValueSize == 0 || control->ValueSize > sizeof(out->Bytes)) return false;
+  std::memset(out->Bytes, 0, sizeof(out->Bytes));
+  std::memcpy(out->Bytes, value, std::min(control->ValueSize, control->RecordValueSize));
+  out->Width = control->ValueSize;
+  return true;
+}
+
+// Calls fn (page index, page, control) for every control of every page with a form set behind
+// it; name/value stores resolve against the page being walked.
+template <typename Fn>
+void ForEachFormControl(Fn fn) {
+  for (UINT32 i = 0; i < OffsetListCount(gPageList); ++i) {
+    const SETUP_PAGE* page = SetupPageAt(i);
+    if (!page || page->HiiHandle == kNoFormSetHandle) continue;
+    gCurrentPageIndex = i;
+    for (UINTN k = 0; k < page->ControlCount; ++k) {
+      if (const SETUP_CONTROL* control = ControlOf(page, k)) fn(*control);
+    }
+  }
+}
+
+// Stores both defaults of a control into the default arrays.
+void StoreControlDefaults(const SETUP_CONTROL& control) {
+  const UINT32 index = control.VariableIndex;
+  if (!TakesControlDefaults(index) || !control.Opcode) return;
+  const UINT16 offset = IfrGetVarOffset(control.Opcode);
+  CONTROL_DEFAULT value;
+  if (ControlDefault(&control, ControlManufacturingDefault(&control), &value)) {
+    VarCacheAccess(true, gVarCacheMfgDefaults, index, offset, value.Width, value.Bytes);
+  }
+  if (ControlDefault(&control, ControlStandardDefault(&control), &value)) {
+    VarCacheAccess(true, gVarCacheStdDefaults, index, offset, value.Width, value.Bytes);
+  }
+}
+
+// Copies width bytes at offset of a defaults entry into the cache; the password fields are not
+// defaults.
+void LoadControlDefault(UINT32 index, const VAR_CACHE_ENTRY& from, UINTN offset, UINTN width) {
+  if (index == VAR_INDEX_PASSWORDS && offset < kPasswordFieldsBytes) {
+    const UINTN skipped = std::min(width, kPasswordFieldsBytes - offset);
+    offset += skipped;
+    width -= skipped;
+  }
+  if (width == 0) return;
+  VarCacheAccess(true, gVarCache, index, offset, width, static_cast<UINT8*>(from.Buffer) + offset);
+}
+
+void ReplaceList(UINT32 index, const VAR_CACHE_ENTRY& from) {
+  void* copy = PoolDuplicate(from.Buffer, from.Size);
+  if (!copy) return;
+  FreePool(gVarCache[index].Buffer);
+  gVarCache[index] = {copy, from.Size};
+}
+
 }  // namespace
+
+EFI_STATUS PageCopyControlDefaults(const SETUP_PAGE* page, UINT32 previousCount) {
+  if (!page || !gVarCacheStdDefaults || !gVarCacheMfgDefaults) return EFI_SUCCESS;
+  for (UINTN k = 0; k < page->ControlCount; ++k) {
+    const SETUP_CONTROL* control = ControlOf(page, k);
+    if (!control || !TakesControlDefaults(control->VariableIndex) || !control->Opcode) continue;
+    StoreControlDefaults(*control);
+    const UINT32 index = control->VariableIndex;
+    const UINT16 offset = IfrGetVarOffset(control->Opcode);
+    CONTROL_DEFAULT value;
+    if (index < previousCount || !gVarCache || index >= gVarCacheCount ||
+        !ControlDefault(control, ControlStandardDefault(control), &value)) {
+      continue;
+    }
+    // A value the store gave stays; only bytes it lacked take the default.
+    if (gVarCache[index].Size >= offset + value.Width) continue;
+    VarCacheAccess(true, gVarCache, index, offset, value.Width, value.Bytes);
+  }
+  return EFI_SUCCESS;
+}
+
+void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults) {
+  if (!defaults || !gVarCache) return;
+  const UINT32 count = defaults == gVarCacheMfgDefaults ? gVarCacheMfgDefaultsCount : gVarCacheStdDefaultsCount;
+  ForEachFormControl([&](const SETUP_CONTROL& control) {
+    const UINT32 index = control.VariableIndex;
+    if (!control.Opcode || (control.Flags & CF_DEFAULT_BY_EXPRESSION) || index >= count || index >= gVarCacheCount ||
+        KeepsItsValueOnLoadDefaults(index)) {
+      return;
+    }
+    const auto* opcode = control.Opcode;
+    const UINTN width = ControlType(control) == CTRL_ORDERED_LIST ? control.ValueSize : IfrGetStorageWidth(opcode);
+    const UINTN offset = IfrGetVarOffset(opcode);
+    const VAR_CACHE_ENTRY& from = defaults[index];
+    if (width == 0 || offset == 0xFFFF || !from.Buffer || from.Size < offset + width) return;
+    if (index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER) {
+      ReplaceList(index, from);
+    } else if (index != VAR_INDEX_LEGACY_ORDER) {
+      LoadControlDefault(index, from, offset, width);
+    }
+  });
+  SignalProtocolGuid(&SETUP_LOAD_DEFAULTS_SIGNAL);
+  gResetRequired = 1;
+  HookInvoke(HOOK_DEFAULTS_LOADED, nullptr);
+}
 
 void StoredLanguageRefresh() {
   FreePoolAndClear(&gStoredLanguage);
@@ -150,6 +286,7 @@ EFI_STATUS VarCacheBuildDefaults() {
     gVarCacheMfgDefaults[i] = copy ? VAR_CACHE_ENTRY{copy, size} : VAR_CACHE_ENTRY{};
   }
 
+  ForEachFormControl(StoreControlDefaults);
   OverlayDefaultStore(kStdDefaultsName, gVarCacheStdDefaults, count);
   OverlayDefaultStore(kMfgDefaultsName, gVarCacheMfgDefaults, count);
   for (const UINT32 order : {VAR_INDEX_BOOT_ORDER, VAR_INDEX_LEGACY_ORDER, VAR_INDEX_DRIVER_ORDER}) {

@@ -2,6 +2,7 @@
 // on the variable cache: discarding changes, and saving and restoring the user's own defaults.
 #pragma once
 
+#include "core/forms/records.h"
 #include "core/variables/var_cache.h"
 #include "uefi/base.h"
 
@@ -13,6 +14,8 @@ constexpr EFI_GUID kDefaultBootOrderGuid = {
     0x45CF35F6, 0x0D6E, 0x4D04, {0x85, 0x6A, 0x03, 0x70, 0xA5, 0xB1, 0x6F, 0x53}};
 constexpr EFI_GUID kDefaultDriverOrderGuid = {
     0xDE788BED, 0xB6E2, 0x4290, {0xBD, 0xC8, 0x2A, 0xBB, 0x65, 0xD6, 0x21, 0x78}};
+constexpr EFI_GUID SETUP_LOAD_DEFAULTS_SIGNAL = {
+    0x855FBEB3, 0x0535, 0x4A69, {0x9B, 0x6C, 0x2A, 0x90, 0xE5, 0x73, 0x97, 0x07}};
 constexpr EFI_GUID SETUP_DISCARD_SIGNAL = {
     0xAD138458, 0xC1BF, 0x4D2A, {0xA8, 0x06, 0x6D, 0xFD, 0xA0, 0x04, 0x02, 0x4F}};
 
@@ -44,6 +47,13 @@ extern UINT8 gChangesSaved;
 // password fields keep their stored values. The boot, driver and legacy orders take the
 // platform's default orders.
 EFI_STATUS VarCacheBuildDefaults();
+// Stores the manufacturing and standard defaults of the page's controls into the two default
+// arrays; a variable the list gained (index at or past previousCount) takes the standard default
+// into gVarCache too, where its store gave no value.
+EFI_STATUS PageCopyControlDefaults(const SETUP_PAGE* page, UINT32 previousCount);
+// Copies the defaults of every question into the cache. The language, the user defaults, the
+// drive security state, the password fields and the boot bookkeeping keep their values.
+void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults);
 // Takes the stored language again, after a save.
 void StoredLanguageRefresh();
 // Re-reads every variable from storage, puts the stored language back and announces it.
