@@ -1,0 +1,62 @@
+#include "core/variables/setup_control.h"
+
+#include "core/forms/app_data.h"
+#include "core/forms/app_tables.h"
+#include "core/forms/records.h"
+#include "core/hooks/hooks.h"
+#include "core/setup_data/setup_data.h"
+#include "core/support/platform.h"
+#include "core/support/pool.h"
+#include "core/variables/defaults.h"
+#include "core/variables/var_cache.h"
+#include "uefi/pi/status_code.h"
+
+UINT8 gSetupEntrySignalled = 0;
+
+namespace {
+
+void CopyInto(VAR_CACHE_ENTRY* array, UINT32 count, UINT32 index, const VAR_CACHE_ENTRY& from) {
+  if (!array || index >= count || !from.Buffer) return;
+  // A copy that cannot be allocated leaves the default empty.
+  void* copy = PoolDuplicate(from.Buffer, from.Size);
+  if (copy) array[index] = {copy, from.Size};
+}
+
+void ReadNewVariables(UINT32 previousCount, UINT32 count) {
+  if (EFI_ERROR(VarCacheResizeArrays(count)) || !gVarCache) return;
+  for (UINT32 i = previousCount; i < count && i < gVarCacheCount; ++i) {
+    UINTN size = 0;
+    void* stored = VarStoreRead(i, &size);
+    if (!stored) continue;
+    FreePool(gVarCache[i].Buffer);
+    gVarCache[i] = {stored, size};
+    CopyInto(gVarCacheStdDefaults, gVarCacheStdDefaultsCount, i, gVarCache[i]);
+    CopyInto(gVarCacheMfgDefaults, gVarCacheMfgDefaultsCount, i, gVarCache[i]);
+  }
+}
+
+}  // namespace
+
+void SignalSetupEntry() {
+  if (gSetupEntrySignalled) return;
+  SignalProtocolGuid(&SETUP_ENTER_SIGNAL);
+  gSetupEntrySignalled = 1;
+  HookInvoke(HOOK_SETUP_ENTER, nullptr);
+  SignalProtocolGuid(&SETUP_ENTER_SIGNAL);
+  StatusCodeReport(EFI_PROGRESS_CODE, EFI_SOFTWARE_DXE_BS_DRIVER | kUserSetupProgressCode);
+}
+
+void VarCacheExtend(EFI_HII_HANDLE handle, UINT32 previousCount) {
+  const UINT32 count = OffsetListCount(gVariableList);
+  if (count > previousCount) ReadNewVariables(previousCount, count);
+  const auto pageHandle = reinterpret_cast<UINT64>(handle);
+  if (pageHandle == kRemovedPageHandle) return;
+  for (UINT32 i = 1; i < OffsetListCount(gPageList); ++i) {
+    const SETUP_PAGE* page = SetupPageAt(i);
+    if (!page || page->HiiHandle != pageHandle) continue;
+    if ((page->Flags & PageFlag::Special) && page->ParentPageNumber == 0) {
+      if (SETUP_PAGE* adopted = WorkingPageForUpdate(i)) adopted->ParentPageNumber = gDynamicParentPage;
+    }
+    PageCopyControlDefaults(page, previousCount);
+  }
+}

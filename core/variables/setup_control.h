@@ -1,0 +1,22 @@
+// Joining the setup core to a running setup: the one-time entry signals and growing the
+// variable cache when a form set brings new variables.
+#pragma once
+
+#include "uefi/base.h"
+#include "uefi/hii/package.h"
+
+constexpr EFI_GUID SETUP_ENTER_SIGNAL = {0x71202EEE, 0x5F53, 0x40D9, {0xAB, 0x3D, 0x9E, 0x0C, 0x26, 0xD9, 0x66, 0x57}};
+constexpr UINT32 kUserSetupProgressCode = 0x00000007;  // with the DXE boot-service driver class
+
+// Set by the first SignalSetupEntry of a boot.
+extern UINT8 gSetupEntrySignalled;
+
+// Announces, once a boot, that setup or the boot popup starts: the entry signal, the entry
+// hook (which asks for the setup password), the signal again and the progress code.
+void SignalSetupEntry();
+
+// After a form set with the given HII handle changed: the variables past previousCount are
+// read into the cache with their stored values as both defaults, and the form set's pages give
+// their questions' defaults; a page hung under the other drivers' page and still without a
+// parent is adopted by it.
+void VarCacheExtend(EFI_HII_HANDLE handle, UINT32 previousCount);
