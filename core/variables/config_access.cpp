@@ -11,6 +11,7 @@
 #include "core/support/wide_string.h"
 #include "runtime/efi_globals.h"
 #include "uefi/device_path.h"
+#include "uefi/hii/ifr.h"
 #include "uefi/protocol/hii_config_access.h"
 
 UINT8 gInConfigRouting = 0;
@@ -279,4 +280,20 @@ EFI_STATUS VarStoreRoute(const SETUP_VARIABLE& record, const void* data, UINTN /
   const ConfigRoutingScope routing;
   const CHAR16* progress = nullptr;
   return gHiiConfigRouting->RouteConfig(gHiiConfigRouting, configuration.c_str(), &progress);
+}
+
+EFI_STATUS ActionQuestionRouteConfig(const SETUP_CONTROL* control) {
+  if (!control || !control->Opcode) return EFI_UNSUPPORTED;
+  const UINT8* opcode = control->Opcode;
+  // Only the long form of ACTION carries a QuestionConfig string.
+  if (opcode[0] != EFI_IFR_ACTION_OP || (opcode[1] & kIfrLengthMask) != sizeof(EFI_IFR_ACTION)) return EFI_SUCCESS;
+  EFI_STRING_ID id = 0;
+  std::memcpy(&id, opcode + offsetof(EFI_IFR_ACTION, QuestionConfig), sizeof(id));
+  if (id == 0 || id == 0xFFFF) return EFI_SUCCESS;
+  const PoolPtr<CHAR16> configuration(HiiLoadString(reinterpret_cast<EFI_HII_HANDLE>(control->HiiHandle), id, nullptr));
+  if (!configuration || configuration.Get()[0] == 0) return EFI_SUCCESS;
+  if (!gHiiConfigRouting) return EFI_NOT_READY;
+  const ConfigRoutingScope routing;
+  const CHAR16* progress = nullptr;
+  return gHiiConfigRouting->RouteConfig(gHiiConfigRouting, configuration.Get(), &progress);
 }

@@ -26,6 +26,10 @@ EFI_STATUS VarStoreExtract(const SETUP_VARIABLE& record, void** buffer, UINTN of
 // Writes size bytes of data as the whole store.
 EFI_STATUS VarStoreRoute(const SETUP_VARIABLE& record, const void* data, UINTN unused, UINTN size);
 
+// Sends the configuration string that an ACTION question names in QuestionConfig to HII Config
+// Routing. EFI_UNSUPPORTED for no control or no opcode; a question naming no string does nothing.
+EFI_STATUS ActionQuestionRouteConfig(const SETUP_CONTROL* control);
+
 // EFI_NOT_FOUND unless results has GUID=, NAME=, PATH= (and for a buffer store OFFSET=,
 // WIDTH=, VALUE=) in this order.
 EFI_STATUS ConfigResultsCheck(const CHAR16* results, bool nameValue);
