@@ -25,6 +25,8 @@ VAR_CACHE_ENTRY* gVarCacheMfgDefaults = nullptr;
 UINT32 gVarCacheMfgDefaultsCount = 0;
 VAR_CACHE_ENTRY* gVarCacheAtEntry = nullptr;
 UINT32 gVarCacheAtEntryCount = 0;
+UINT16 gBootDisabledValue = 0xFFFF;
+UINT16 gDriverDisabledValue = 0xFFFF;
 UINT8 gVarCacheChanged = 0;
 
 namespace {
@@ -111,6 +113,29 @@ void RefreshFirstWord(UINT32 count) {
   const PoolPtr<UINT8> fresh(static_cast<UINT8*>(VarStoreRead(VAR_INDEX_REFRESHED_WORD, &size)));
   if (!fresh || !stored.Buffer) return;
   std::memcpy(stored.Buffer, fresh.Get(), std::min<UINTN>({size, stored.Size, sizeof(UINT16)}));
+}
+
+// LegacyDevOrder is a run of groups {UINT32 device type; UINT16 length; UINT16 devices[]}, the
+// length counting itself and the devices; a device number of 0x100 or more is disabled.
+constexpr UINTN kLegacyGroupTypeBytes = sizeof(UINT32);
+constexpr UINT16 kLegacyDeviceDisabled = 0x100;
+
+// Disabled devices become gBootDisabledValue, as the controls show them. The walk stops at the
+// first group that does not fit the variable.
+void MarkDisabledLegacyDevices(VAR_CACHE_ENTRY& entry) {
+  auto* bytes = static_cast<UINT8*>(entry.Buffer);
+  for (UINTN at = 0; at + kLegacyGroupTypeBytes + sizeof(UINT16) <= entry.Size;) {
+    UINT16 length = 0;
+    std::memcpy(&length, bytes + at + kLegacyGroupTypeBytes, sizeof(length));
+    if (length < sizeof(UINT16) || length > entry.Size - at - kLegacyGroupTypeBytes) return;
+    UINT8* devices = bytes + at + kLegacyGroupTypeBytes + sizeof(UINT16);
+    for (UINTN k = 0; k + sizeof(UINT16) <= length - sizeof(UINT16); k += sizeof(UINT16)) {
+      UINT16 device = 0;
+      std::memcpy(&device, devices + k, sizeof(device));
+      if (device >= kLegacyDeviceDisabled) std::memcpy(devices + k, &gBootDisabledValue, sizeof(UINT16));
+    }
+    at += kLegacyGroupTypeBytes + length;
+  }
 }
 
 // The position in the language list of a stored language code.
@@ -239,6 +264,9 @@ EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, std::span<const VAR_CACHE_ENTR
     if (cache[i].Buffer) continue;
     cache[i] = CopyEntry(defaults[i]);
     if (defaults[i].Size && !cache[i].Buffer) status = EFI_OUT_OF_RESOURCES;
+  }
+  if (count > VAR_INDEX_LEGACY_ORDER && cache[VAR_INDEX_LEGACY_ORDER].Buffer) {
+    MarkDisabledLegacyDevices(cache[VAR_INDEX_LEGACY_ORDER]);
   }
   return status;
 }

@@ -54,6 +54,10 @@ extern UINT32 gVarCacheMfgDefaultsCount;
 // gVarCache as the graphical front end found it when it started: the old values it reviews.
 extern VAR_CACHE_ENTRY* gVarCacheAtEntry;
 extern UINT32 gVarCacheAtEntryCount;
+// The option numbers that stand for "Disabled" in cached BootOrder, DriverOrder and
+// LegacyDevOrder lists; the boot options layer sets them when it loads the options.
+extern UINT16 gBootDisabledValue;
+extern UINT16 gDriverDisabledValue;
 // Set whenever a setup variable changes through VarCacheSetValue; its readers clear it.
 extern UINT8 gVarCacheChanged;
 

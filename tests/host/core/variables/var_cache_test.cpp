@@ -133,6 +133,17 @@ TEST_F(VarCacheTest, LoadKeepsEmptyEntriesForDefaultsAndRefreshesTheFirstWord) {
   gPostStatus = POST_STATUS_ENTRY;
 }
 
+TEST_F(VarCacheTest, DisabledLegacyDevicesLoadAsTheDisabledValueUpToAGroupThatDoesNotFit) {
+  gBootDisabledValue = 0xFFFE;
+  // Group {type 2, length 6: devices 1, 0x101}, group {type 5, length 4: device 0x102}, then a
+  // group whose length runs past the end.
+  VariableList::Preset(VAR_INDEX_LEGACY_ORDER,
+                       {2, 0, 0, 0, 6, 0, 1, 0, 1, 1, 5, 0, 0, 0, 4, 0, 2, 1, 7, 0, 0, 0, 9, 0, 3, 1});
+  Load();
+  EXPECT_EQ(VariableList::Cached(VAR_INDEX_LEGACY_ORDER),
+            (Bytes8{2, 0, 0, 0, 6, 0, 1, 0, 0xFE, 0xFF, 5, 0, 0, 0, 4, 0, 0xFE, 0xFF, 7, 0, 0, 0, 9, 0, 3, 1}));
+}
+
 TEST_F(VarCacheTest, CopiesAndTheReservedStore) {
   VariableList::Preset(2, {1, 2, 3});
   Load();
