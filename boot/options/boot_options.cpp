@@ -7,6 +7,7 @@
 #include "boot/options/load_option.h"
 #include "boot/options/option_names.h"
 #include "boot/options/option_save.h"
+#include "core/post/boot_flow.h"
 #include "core/support/device_path.h"
 #include "core/support/format.h"
 #include "core/support/pool.h"
@@ -25,8 +26,6 @@ UINT16 gDriverDisabledValue = 0xFFFF;
 
 namespace {
 
-constexpr EFI_GUID BOOT_FLOW_VARIABLE_GUID = {
-    0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 constexpr EFI_GUID BOOT_MANAGER_VARIABLE_GUID = {
     0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
 constexpr EFI_GUID BOOT_NOW_COUNT_VARIABLE_GUID = {
@@ -34,8 +33,6 @@ constexpr EFI_GUID BOOT_NOW_COUNT_VARIABLE_GUID = {
 constexpr EFI_GUID DRIVER_MANAGER_VARIABLE_GUID = {
     0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}};
 
-// BootFlow 7 boots the first BootOrder entry at once: only that option is read.
-constexpr UINT16 kBootFlowFirstOptionOnly = 7;
 constexpr UINTN kTableGrowth = 10;
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -255,11 +252,12 @@ void RepairDriverOrder() {
   ReloadCachedVariable(VAR_INDEX_DRIVER_ORDER);
 }
 
+// A boot that ends after the first BootOrder option needs only that option.
 bool BootFlowIsFirstOptionOnly() {
-  UINT16 flow = 0;
+  UINT32 flow = 0;
   UINTN size = sizeof(flow);
-  const EFI_STATUS status = gRT->GetVariable(u"BootFlow", &BOOT_FLOW_VARIABLE_GUID, nullptr, &size, &flow);
-  return !EFI_ERROR(status) && size == sizeof(flow) && flow == kBootFlowFirstOptionOnly;
+  const EFI_STATUS status = gRT->GetVariable(kBootFlowVariableName, &BOOT_FLOW_VARIABLE_GUID, nullptr, &size, &flow);
+  return !EFI_ERROR(status) && size == sizeof(flow) && flow == BootFlow::EndAfterFirstBoot;
 }
 
 // The options in the order the boot list walks them, table.Count of them. In BootOrder order:

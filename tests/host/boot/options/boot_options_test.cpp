@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boot/options/key_options.h"
+#include "core/post/boot_flow.h"
 #include "core/support/device_path.h"
 #include "runtime/efi_globals.h"
 #include "tests/host/boot/options/boot_options_fixture.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr EFI_GUID kBootFlowVendor = {0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 constexpr EFI_GUID kBootManagerVendor = {0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
 constexpr EFI_GUID kBootNowCountVendor = {0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
 
@@ -117,7 +117,8 @@ TEST_F(BootOptionTable, BootFlowSevenReadsOnlyTheFirstBootOrderOption) {
   Boot(2, kActive);
   StoredOrder(u"BootOrder", {2, 1, 7});
   CachedOrder(VAR_INDEX_BOOT_ORDER, {2, 1, 7});
-  platform_.Variables().PresetValue(u"BootFlow", kBootFlowVendor, EFI_VARIABLE_BOOTSERVICE_ACCESS, UINT16{7});
+  platform_.Variables().PresetValue(u"BootFlow", BOOT_FLOW_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                    BootFlow::EndAfterFirstBoot);
   const UINT64 writes = platform_.Variables().WriteCount();
 
   ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
