@@ -43,8 +43,8 @@ TEST_F(BootOptionTable, ReadsEachWellFormedOptionOnce) {
   platform_.Variables().Preset(u"Boot0004", kOtherVendor, kStoredAttributes,
                                LoadOptionBytes(kActive, u"Not ours either", FilePath()));
   Driver(0x00A0, kActive);
-  // Malformed: a path that overruns the variable, a description without its terminator, and
-  // a path without an end node.
+  // Malformed: a path that overruns the variable, a description without its terminator, a
+  // path without an end node, a bad name and an end node longer than its 4 bytes.
   std::vector<UINT8> overrun = LoadOptionBytes(kActive, u"Overrun", FilePath());
   overrun[4] = 0x40;
   Option(u"Boot", 5, overrun);
@@ -52,6 +52,7 @@ TEST_F(BootOptionTable, ReadsEachWellFormedOptionOnce) {
   Option(u"Boot", 6, unterminated);
   Option(u"Boot", 7, LoadOptionBytes(kActive, u"No end", {0x04, 0x04, 4, 0}));
   Option(u"Bootx", 8, LoadOptionBytes(kActive, u"Bad name", FilePath()));
+  Option(u"Boot", 9, LoadOptionBytes(kActive, u"Long end node", {0x7F, 0xFF, 8, 0, 0, 0, 0, 0}));
 
   ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
 
@@ -67,6 +68,7 @@ TEST_F(BootOptionTable, ReadsEachWellFormedOptionOnce) {
   EXPECT_EQ(BootOptionFind(2)->OptionalData, nullptr);
   EXPECT_EQ(Text(BootOptionFind(3)->Description), u"Also under another vendor");
   EXPECT_EQ(BootOptionFind(9), nullptr);
+  EXPECT_EQ(BootOptionFind(8), nullptr);
   EXPECT_EQ(DriverOptionFind(1), nullptr);
 }
 
