@@ -1,6 +1,8 @@
 #include "boot/options/boot_options.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "boot/options/cached_variables.h"
 #include "boot/options/key_options.h"
@@ -260,29 +262,28 @@ bool BootFlowIsFirstOptionOnly() {
   return !EFI_ERROR(status) && size == sizeof(flow) && flow == BootFlow::EndAfterFirstBoot;
 }
 
-// The options in the order the boot list walks them, table.Count of them. In BootOrder order:
-// the cached BootOrder's numbers up to its first "Disabled" value (numbers without an option
-// and repeats skipped), then each option it did not name. False without a cached BootOrder.
-bool BootListOrder(bool inBootOrder, const BOOT_OPTION** walk) {
+// The options in the order the boot list walks them, each once. In BootOrder order: the cached
+// BootOrder's numbers up to its first "Disabled" value (numbers without an option and repeats
+// skipped), then each option it did not name. False without a cached BootOrder.
+bool BootListOrder(bool inBootOrder, std::vector<const BOOT_OPTION*>* walk) {
   const BOOT_OPTION_TABLE& table = gBootOptionTable;
-  UINTN length = 0;
+  const auto walked = [walk](const BOOT_OPTION* option) {
+    return std::find(walk->begin(), walk->end(), option) != walk->end();
+  };
+  walk->reserve(table.Count);
   if (inBootOrder) {
     const auto cached = CachedVariable(VAR_INDEX_BOOT_ORDER);
     if (!cached) return false;
     ByteReader in(*cached);
-    while (in.Remaining() >= sizeof(UINT16) && length < table.Count) {
+    while (in.Remaining() >= sizeof(UINT16) && walk->size() < table.Count) {
       const UINT16 number = in.Read<UINT16>();
       if (number == gBootDisabledValue) break;
       const BOOT_OPTION* option = FindIn(table, number);
-      bool repeated = false;
-      for (UINTN i = 0; i < length; ++i) repeated |= walk[i] == option;
-      if (option && !repeated) walk[length++] = option;
+      if (option && !walked(option)) walk->push_back(option);
     }
   }
-  for (UINTN i = 0; i < table.Count && length < table.Count; ++i) {
-    bool named = false;
-    for (UINTN j = 0; j < length; ++j) named |= walk[j] == &table.Options[i];
-    if (!named) walk[length++] = &table.Options[i];
+  for (UINTN i = 0; i < table.Count; ++i) {
+    if (!walked(&table.Options[i])) walk->push_back(&table.Options[i]);
   }
   return true;
 }
@@ -398,13 +399,10 @@ UINT16 BootListCount() {
 }
 
 BOOT_LIST_ENTRY BootListGetEntry(UINT16 index, bool inBootOrder) {
-  const UINTN count = gBootOptionTable.Count;
-  if (count == 0) return {nullptr, kNoLegacyDevice};
-  PoolPtr<const BOOT_OPTION*> walk(static_cast<const BOOT_OPTION**>(PoolAlloc(count * sizeof(BOOT_OPTION*))));
-  if (!walk || !BootListOrder(inBootOrder, walk.Get())) return {nullptr, kNoLegacyDevice};
+  std::vector<const BOOT_OPTION*> walk;
+  if (!BootListOrder(inBootOrder, &walk)) return {nullptr, kNoLegacyDevice};
   UINTN first = 0;
-  for (UINTN i = 0; i < count; ++i) {
-    const BOOT_OPTION* option = walk.Get()[i];
+  for (const BOOT_OPTION* option : walk) {
     const UINT16 entries = EntriesOf(*option);
     if (index < first + entries) {
       const bool group = BootOptionIsLegacyGroup(*option);
