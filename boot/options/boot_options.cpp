@@ -166,18 +166,23 @@ EFI_STATUS LoadAllOptions() {
   return status;
 }
 
-UINT16 FirstCachedBootOrderEntry(bool* found) {
-  const auto order = CachedVariable(VAR_INDEX_BOOT_ORDER);
-  *found = order && order->size() >= sizeof(UINT16);
-  UINT16 first = 0;
-  if (*found) std::memcpy(&first, order->data(), sizeof(first));
-  return first;
+// The first entry of BootOrder as setup holds it, else as stored.
+bool FirstBootOrderEntry(UINT16* first) {
+  if (const auto cached = CachedVariable(VAR_INDEX_BOOT_ORDER)) {
+    if (cached->size() < sizeof(UINT16)) return false;
+    std::memcpy(first, cached->data(), sizeof(*first));
+    return true;
+  }
+  UINTN size = 0;
+  const PoolPtr<void> stored(VarGetAllocated(u"BootOrder", &EFI_GLOBAL_VARIABLE_GUID, nullptr, &size));
+  if (!stored || size < sizeof(*first)) return false;
+  std::memcpy(first, stored.Get(), sizeof(*first));
+  return true;
 }
 
 EFI_STATUS LoadFirstBootOrderOption() {
-  bool found = false;
-  const UINT16 number = FirstCachedBootOrderEntry(&found);
-  if (!found) return EFI_SUCCESS;
+  UINT16 number = 0;
+  if (!FirstBootOrderEntry(&number)) return EFI_SUCCESS;
   CHAR16 name[kOptionNameCharacters];
   OptionVariableName(name, kBootPrefix, number);
   return LoadOption(name, number, true);

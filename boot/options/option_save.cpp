@@ -1,5 +1,6 @@
 #include "boot/options/option_save.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +143,15 @@ void FillDisabledEntries(const OPTION_KIND& kind, std::vector<UINT16>* order) {
   }
 }
 
+// A cached order shorter than the table still saves an order that names every option: the
+// ones it left out follow, inactive, in table order.
+void AppendUnnamedOptions(const OPTION_KIND& kind, std::vector<UINT16>* order) {
+  for (UINTN i = 0; i < kind.Table->Count && order->size() < kind.Table->Count; ++i) {
+    const UINT16 number = kind.Table->Options[i].OptionNumber;
+    if (std::find(order->begin(), order->end(), number) == order->end()) order->push_back(number);
+  }
+}
+
 bool DiffersFromStored(const OPTION_KIND& kind, const std::vector<UINT16>& order) {
   UINTN size = 0;
   const PoolPtr<void> stored(VarGetAllocated(kind.OrderName, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &size));
@@ -158,6 +168,7 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind) {
   EFI_STATUS result = WriteActiveFlags(kind);
   KeepFirstError(&result, DeleteRemovedVariables(kind));
   FillDisabledEntries(kind, &order);
+  AppendUnnamedOptions(kind, &order);
   if (kind.SignalsOrderChange && DiffersFromStored(kind, order)) SignalProtocolGuid(&BOOT_ORDER_CHANGED_SIGNAL);
   KeepFirstError(&result, gRT->SetVariable(kind.OrderName, &EFI_GLOBAL_VARIABLE_GUID, kOptionAttributes,
                                            order.size() * sizeof(UINT16), order.data()));

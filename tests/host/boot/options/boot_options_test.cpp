@@ -128,6 +128,12 @@ TEST_F(BootOptionTable, BootFlowSevenReadsOnlyTheFirstBootOrderOption) {
   EXPECT_EQ(TableNumbers(gBootOptionTable), (std::vector<UINT16>{2}));
   EXPECT_EQ(Order(u"BootOrder"), (std::vector<UINT16>{2, 1, 7}));
   EXPECT_EQ(platform_.Variables().WriteCount(), writes);
+
+  // Before the variable cache is loaded, the stored BootOrder names the option.
+  FreePoolAndClear(&gVarCache[VAR_INDEX_BOOT_ORDER].Buffer);
+  StoredOrder(u"BootOrder", {1, 2});
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  EXPECT_EQ(TableNumbers(gBootOptionTable), (std::vector<UINT16>{1}));
 }
 
 // A store that names the same variable for ever, or fails, still lets loading end.

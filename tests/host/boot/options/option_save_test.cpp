@@ -68,6 +68,21 @@ TEST_F(OptionSave, TheEditedOrderBecomesActiveFlagsAndAFullOrder) {
   EXPECT_EQ(BootOptionFind(2)->Attributes, kActive);
 }
 
+TEST_F(OptionSave, AShortCachedOrderStillSavesEveryOption) {
+  Boot(1, kActive);
+  Boot(2, kActive);
+  Boot(3, kActive);
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  CachedOrder(VAR_INDEX_BOOT_ORDER, {3});
+
+  ASSERT_EQ(SaveBootOrder(), EFI_SUCCESS);
+
+  EXPECT_EQ(Order(u"BootOrder"), (std::vector<UINT16>{3, 1, 2}));
+  EXPECT_EQ(StoredAttributes(u"Boot", 3), kActive);
+  EXPECT_EQ(StoredAttributes(u"Boot", 1), kInactive);
+  EXPECT_EQ(StoredAttributes(u"Boot", 2), kInactive);
+}
+
 TEST_F(OptionSave, ADisabledDriverTakesItsPlaceInTheOrder) {
   Driver(1, kActive);
   Driver(2, kActive);
