@@ -247,8 +247,8 @@ EFI_STATUS RepairOrder(const BOOT_OPTION_TABLE& table, const CHAR16* orderName) 
 
 void RepairBootOrder() {
   RepairOrder(gBootOptionTable, u"BootOrder");
-  ReloadCachedVariable(VAR_INDEX_BOOT_ORDER);
-  ReloadCachedVariable(VAR_INDEX_LEGACY_ORDER);
+  VarCacheReloadVariable(VAR_INDEX_BOOT_ORDER);
+  VarCacheReloadVariable(VAR_INDEX_LEGACY_ORDER);
   SetCount(u"BootManager", BOOT_MANAGER_VARIABLE_GUID, gBootOptionTable.Count);
   SetCount(u"BootNowCount", BOOT_NOW_COUNT_VARIABLE_GUID, BootListCount());
 }
@@ -256,7 +256,7 @@ void RepairBootOrder() {
 void RepairDriverOrder() {
   RepairOrder(gDriverOptionTable, u"DriverOrder");
   SetCount(u"DriverManager", DRIVER_MANAGER_VARIABLE_GUID, gDriverOptionTable.Count);
-  ReloadCachedVariable(VAR_INDEX_DRIVER_ORDER);
+  VarCacheReloadVariable(VAR_INDEX_DRIVER_ORDER);
 }
 
 // A boot that ends after the first BootOrder option needs only that option.

@@ -36,11 +36,3 @@ bool CacheVariable(UINT32 index, const void* value, UINTN size) {
   Replace(entry, copy, size);
   return true;
 }
-
-void ReloadCachedVariable(UINT32 index) {
-  VAR_CACHE_ENTRY* entry = EntryAt(index);
-  if (!entry) return;
-  UINTN size = 0;
-  void* value = VarStoreRead(index, &size);
-  Replace(entry, value, size);
-}

@@ -9,8 +9,7 @@
 
 // The cached value; nullopt when the list has no such index or the entry holds nothing.
 std::optional<Bytes> CachedVariable(UINT32 index);
-// Replaces the cached value with a copy; false when the index is outside the list or the pool
+// Replaces the cached value with a copy, whatever its size was (an order shrinks when an option
+// is deleted); false when the index is outside the list or the pool
 // has no room (the old value then stays).
 bool CacheVariable(UINT32 index, const void* value, UINTN size);
-// Reads the entry again from its store.
-void ReloadCachedVariable(UINT32 index);
