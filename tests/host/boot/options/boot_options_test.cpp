@@ -291,4 +291,35 @@ TEST_F(BootOptionTable, HandsKeyOptionsToTheHotKeyTable) {
   EXPECT_EQ(gKeyOptionTable[0].BootOption, 1);
 }
 
+TEST_F(BootOptionTable, EachFailedAllocationLeavesWhatWasReadAndNoLeak) {
+  for (UINT16 number = 1; number <= 12; ++number) Boot(number, kActive, u"Disk");
+  Driver(1, kActive);
+  // The allocations of a whole load, counted once.
+  UINT64 before = platform_.Memory().AllocationCount();
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  const UINT64 allocations = platform_.Memory().AllocationCount() - before;
+  FreeBootOptions();
+
+  bool tableFull = false;
+  for (UINT64 nth = 1; nth <= allocations; ++nth) {
+    VarCacheFree();
+    gVarCache = static_cast<VAR_CACHE_ENTRY*>(PoolAllocZeroed(kVariableCount * sizeof(VAR_CACHE_ENTRY)));
+    const UINT64 mark = platform_.Memory().Mark();
+    platform_.Memory().FailNth(nth);
+    const EFI_STATUS status = LoadBootOptions();
+    EXPECT_TRUE(status == EFI_SUCCESS || status == EFI_UNSUPPORTED) << nth;
+    tableFull |= status == EFI_UNSUPPORTED;
+    for (UINTN i = 0; i < gBootOptionTable.Count; ++i) {
+      ASSERT_NE(gBootOptionTable.Options[i].Description, nullptr) << nth;
+      ASSERT_NE(gBootOptionTable.Options[i].FilePath, nullptr) << nth;
+    }
+    FreeBootOptions();
+    for (const UINT32 index : {VAR_INDEX_BOOT_ORDER, VAR_INDEX_LEGACY_ORDER, VAR_INDEX_DRIVER_ORDER}) {
+      FreePoolAndClear(&gVarCache[index].Buffer);
+    }
+    EXPECT_EQ(platform_.Memory().DescribeLive(mark), "") << nth;
+  }
+  EXPECT_TRUE(tableFull);  // the growth past ten options was among them
+}
+
 }  // namespace
