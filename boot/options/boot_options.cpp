@@ -310,30 +310,34 @@ EFI_BLOCK_IO_PROTOCOL* BlockIoOf(EFI_HANDLE handle) {
   return static_cast<EFI_BLOCK_IO_PROTOCOL*>(interface);
 }
 
-// The Block I/O of the whole disk that a path leads to: for a partition, the nodes are taken
-// off the end until the path names a Block I/O that is not a partition.
+// Ends a path in place before the last of the nodes in its first prefix bytes; false when no
+// node would be left.
+bool CutLastNode(EFI_DEVICE_PATH_PROTOCOL* path, UINTN prefix) {
+  auto* bytes = reinterpret_cast<UINT8*>(path);
+  const auto nodeAt = [bytes](UINTN offset) { return reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(bytes + offset); };
+  UINTN last = 0;
+  for (UINTN at = 0; at < prefix; at += DevicePathNodeLength(nodeAt(at))) last = at;
+  if (last == 0) return false;
+  *nodeAt(last) = EFI_DEVICE_PATH_PROTOCOL{DevicePathType::End, EndSubType::Entire, {kDevicePathEndLength, 0}};
+  return true;
+}
+
+// The Block I/O of the whole disk that a path leads to: for a partition, nodes are taken off
+// the end of the partition's path until it names a Block I/O that is not a partition.
 EFI_BLOCK_IO_PROTOCOL* WholeDiskBlockIo(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
-  PoolPtr<EFI_DEVICE_PATH_PROTOCOL> path(DevicePathDuplicate(devicePath));
-  while (path) {
+  const PoolPtr<EFI_DEVICE_PATH_PROTOCOL> path(DevicePathDuplicate(devicePath));
+  if (!path) return nullptr;
+  for (;;) {
     EFI_DEVICE_PATH_PROTOCOL* remaining = path.Get();
     EFI_HANDLE handle = nullptr;
     if (EFI_ERROR(gBS->LocateDevicePath(&EFI_BLOCK_IO_PROTOCOL_GUID, &remaining, &handle))) return nullptr;
     EFI_BLOCK_IO_PROTOCOL* blockIo = BlockIoOf(handle);
     if (!blockIo || !blockIo->Media) return nullptr;
     if (!blockIo->Media->LogicalPartition) return blockIo;
-    // The located handle's path is the prefix before `remaining`; drop its last node.
-    const UINTN prefix = static_cast<UINTN>(reinterpret_cast<UINT8*>(remaining) - reinterpret_cast<UINT8*>(path.Get()));
-    UINTN last = 0;
-    for (UINTN at = 0; at < prefix;) {
-      last = at;
-      at +=
-          DevicePathNodeLength(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(reinterpret_cast<UINT8*>(path.Get()) + at));
-    }
-    if (last == 0) return nullptr;
-    auto* end = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(reinterpret_cast<UINT8*>(path.Get()) + last);
-    *end = EFI_DEVICE_PATH_PROTOCOL{DevicePathType::End, EndSubType::Entire, {kDevicePathEndLength, 0}};
+    // The located handle's own path is what comes before `remaining`.
+    const auto prefix = static_cast<UINTN>(reinterpret_cast<UINT8*>(remaining) - reinterpret_cast<UINT8*>(path.Get()));
+    if (!CutLastNode(path.Get(), prefix)) return nullptr;
   }
-  return nullptr;
 }
 
 }  // namespace
