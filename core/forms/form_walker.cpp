@@ -39,23 +39,6 @@ constexpr UINT8 kRefreshSecondsMax = 51;
 constexpr UINT8 kRefreshTicksMax = 255;
 constexpr UINT16 kActionRefreshValue = 11;  // an ACTION whose suppress condition tests 11 refreshes
 
-bool IsQuestionWithId(UINT8 op) {
-  switch (op) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP: return true;
-    default: return false;
-  }
-}
-
 bool IsConditionOpener(UINT8 op) {
   return op == EFI_IFR_SUPPRESS_IF_OP || op == EFI_IFR_GRAY_OUT_IF_OP || op == EFI_IFR_DISABLE_IF_OP;
 }
@@ -368,7 +351,7 @@ bool MakeRecord(WALK& walk, UINTN at, const IFR_OPCODE& op, RECORD_FIELDS& field
   PoolPtr<UINT8> record(static_cast<UINT8*>(PoolAllocZeroed(size)));
   if (!record) return false;
   auto* control = reinterpret_cast<SETUP_CONTROL*>(record.Get());
-  const bool question = IsQuestionWithId(op.OpCode);
+  const bool question = IfrIsQuestionOpcode(op.OpCode);
   control->HiiHandle = walk.HiiHandle;
   control->VariableIndex = gCurVarIndex;
   control->QuestionId = question                       ? op.Field<UINT16>(kQuestionIdAt)

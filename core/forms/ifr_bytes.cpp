@@ -78,3 +78,20 @@ Bytes IfrBytesFrom(const UINT8* opcode) {
   }
   return {};
 }
+
+bool IfrIsQuestionOpcode(UINT8 op) {
+  switch (op) {
+    case EFI_IFR_ONE_OF_OP:
+    case EFI_IFR_CHECKBOX_OP:
+    case EFI_IFR_NUMERIC_OP:
+    case EFI_IFR_PASSWORD_OP:
+    case EFI_IFR_ACTION_OP:
+    case EFI_IFR_RESET_BUTTON_OP:
+    case EFI_IFR_REF_OP:
+    case EFI_IFR_DATE_OP:
+    case EFI_IFR_TIME_OP:
+    case EFI_IFR_STRING_OP:
+    case EFI_IFR_ORDERED_LIST_OP: return true;
+    default: return false;
+  }
+}

@@ -45,3 +45,6 @@ void IfrBlockAdd(const UINT8* start, UINTN size);
 void IfrBlockRemove(const UINT8* start);
 // The bytes from opcode to the end of the block that holds it; empty when no block does.
 Bytes IfrBytesFrom(const UINT8* opcode);
+
+// The opcodes that open a question: a question header follows their statement header.
+bool IfrIsQuestionOpcode(UINT8 op);

@@ -10,23 +10,6 @@ namespace {
 
 IFR_OPCODE OpcodeAt(const UINT8* opcode) { return IfrOpcodeAt(IfrBytesFrom(opcode), 0); }
 
-bool IsVarQuestion(UINT8 op) {
-  switch (op) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP: return true;
-    default: return false;
-  }
-}
-
 // A checkbox whose scope holds a GUID opcode with this GUID is shown as the alternative checkbox.
 constexpr EFI_GUID kAltCheckboxGuid = {0x7FDE1BF0, 0xD936, 0x4E50, {0xAE, 0xF6, 0x56, 0xA1, 0x6D, 0x46, 0x1C, 0xB6}};
 
@@ -53,7 +36,7 @@ UINT16 IfrGetStorageWidth(const UINT8* opcode) {
 
 UINT16 IfrGetVarOffset(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
-  if (!op || !IsVarQuestion(op.OpCode)) return 0;
+  if (!op || !IfrIsQuestionOpcode(op.OpCode)) return 0;
   const auto varStoreId = op.Field<UINT16>(2 + offsetof(EFI_IFR_QUESTION_HEADER, VarStoreId));
   const UINT64 handle = CurrentPageHandle();
   for (UINTN i = 0; i < OffsetListCount(gVariableList); ++i) {
