@@ -107,6 +107,8 @@ void WrapLine(WrapWriter& writer, const CHAR16* line, UINTN length, UINTN width)
   const CHAR16* rest = piece.Get();
   UINTN left = length;
   for (;;) {
+    // A line that was used up by its breaks ends there; only an empty source line is an empty line.
+    if (left == 0 && rest != piece.Get()) return;
     if (TuiTextWidth(rest) <= width) {
       writer.Line(rest, left);
       return;
