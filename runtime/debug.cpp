@@ -7,17 +7,25 @@ namespace {
 
 constexpr const char kOverflowMark[] = "... DEBUG BUFFER OVERFLOW!!!\n";
 
-constexpr const char* kErrorText[] = {
-    "Success",        "Load Error",        "Invalid Parameter",    "Unsupported",  "Bad Buffer Size",
-    "Buffer Too Small", "Not Ready",       "Device Error",         "Write Protected", "Out of Resources",
-    "Volume Corrupt", "Volume Full",       "No Media",             "Media changed", "Not Found",
-    "Access Denied",  "No Response",       "No mapping",           "Time out",     "Not started",
-    "Already started", "Aborted",          "ICMP Error",           "TFTP Error",   "Protocol Error",
-    "Incompatible Version", "Security Violation", "CRC Error",     "End of Media", "Reserved (29)",
-    "Reserved (30)",  "End of File",       "Invalid Language",     "Compromised Data"};
+constexpr const char* kErrorText[] = {"Success",          "Load Error",           "Invalid Parameter",
+                                      "Unsupported",      "Bad Buffer Size",      "Buffer Too Small",
+                                      "Not Ready",        "Device Error",         "Write Protected",
+                                      "Out of Resources", "Volume Corrupt",       "Volume Full",
+                                      "No Media",         "Media changed",        "Not Found",
+                                      "Access Denied",    "No Response",          "No mapping",
+                                      "Time out",         "Not started",          "Already started",
+                                      "Aborted",          "ICMP Error",           "TFTP Error",
+                                      "Protocol Error",   "Incompatible Version", "Security Violation",
+                                      "CRC Error",        "End of Media",         "Reserved (29)",
+                                      "Reserved (30)",    "End of File",          "Invalid Language",
+                                      "Compromised Data"};
 
-constexpr const char* kWarningText[] = {"Success", "Warning Unknown Glyph", "Warning Delete Failure",
-                                        "Warning Write Failure", "Warning Buffer Too Small", "Warning Stale Data"};
+constexpr const char* kWarningText[] = {"Success",
+                                        "Warning Unknown Glyph",
+                                        "Warning Delete Failure",
+                                        "Warning Write Failure",
+                                        "Warning Buffer Too Small",
+                                        "Warning Stale Data"};
 
 // Writes characters into a bounded buffer; remembers whether anything was cut.
 class Sink {
@@ -146,7 +154,9 @@ UINTN FormatInto(Sink& out, const char* format, va_list args) {
         PutNumber(out, v < 0 ? 0 - static_cast<UINT64>(v) : static_cast<UINT64>(v), 10, false, v < 0, width, zeroPad);
         break;
       }
-      case 'u': PutNumber(out, wide ? va_arg(args, UINT64) : va_arg(args, UINT32), 10, false, false, width, zeroPad); break;
+      case 'u':
+        PutNumber(out, wide ? va_arg(args, UINT64) : va_arg(args, UINT32), 10, false, false, width, zeroPad);
+        break;
       case 'x':
       case 'X':
         PutNumber(out, wide ? va_arg(args, UINT64) : va_arg(args, UINT32), 16, *f == 'X', false, width, zeroPad);

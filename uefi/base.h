@@ -81,6 +81,29 @@ struct EFI_TIME_CAPABILITIES {
   BOOLEAN SetsToZero;
 };
 
+// Network addresses, in network byte order.
+struct EFI_MAC_ADDRESS {
+  UINT8 Addr[32];
+};
+static_assert(sizeof(EFI_MAC_ADDRESS) == 32);
+
+struct EFI_IPv4_ADDRESS {
+  UINT8 Addr[4];
+};
+static_assert(sizeof(EFI_IPv4_ADDRESS) == 4);
+
+struct EFI_IPv6_ADDRESS {
+  UINT8 Addr[16];
+};
+static_assert(sizeof(EFI_IPv6_ADDRESS) == 16);
+
+union EFI_IP_ADDRESS {
+  UINT32 Addr[4];
+  EFI_IPv4_ADDRESS v4;
+  EFI_IPv6_ADDRESS v6;
+};
+static_assert(sizeof(EFI_IP_ADDRESS) == 16);
+
 // Status codes (appendix D). Errors have the top bit set.
 constexpr EFI_STATUS kEfiErrorBit = 0x8000000000000000ull;
 constexpr EFI_STATUS EfiError(UINT64 code) { return kEfiErrorBit | code; }
@@ -118,6 +141,16 @@ constexpr EFI_STATUS EFI_END_OF_MEDIA = EfiError(28);
 constexpr EFI_STATUS EFI_END_OF_FILE = EfiError(31);
 constexpr EFI_STATUS EFI_INVALID_LANGUAGE = EfiError(32);
 constexpr EFI_STATUS EFI_COMPROMISED_DATA = EfiError(33);
+constexpr EFI_STATUS EFI_IP_ADDRESS_CONFLICT = EfiError(34);
+constexpr EFI_STATUS EFI_HTTP_ERROR = EfiError(35);
+// Network stack errors.
+constexpr EFI_STATUS EFI_NETWORK_UNREACHABLE = EfiError(100);
+constexpr EFI_STATUS EFI_HOST_UNREACHABLE = EfiError(101);
+constexpr EFI_STATUS EFI_PROTOCOL_UNREACHABLE = EfiError(102);
+constexpr EFI_STATUS EFI_PORT_UNREACHABLE = EfiError(103);
+constexpr EFI_STATUS EFI_CONNECTION_FIN = EfiError(104);
+constexpr EFI_STATUS EFI_CONNECTION_RESET = EfiError(105);
+constexpr EFI_STATUS EFI_CONNECTION_REFUSED = EfiError(106);
 constexpr EFI_STATUS EFI_WARN_UNKNOWN_GLYPH = 1;
 constexpr EFI_STATUS EFI_WARN_DELETE_FAILURE = 2;
 constexpr EFI_STATUS EFI_WARN_WRITE_FAILURE = 3;

@@ -46,8 +46,7 @@ VolumeImage ReadVolumeFrom(EFI_BLOCK_IO_PROTOCOL* disk) {
 
   const UINT64 bytes = (header.FvLength + media->BlockSize - 1) / media->BlockSize * media->BlockSize;
   EFI_PHYSICAL_ADDRESS address = 0;
-  if (EFI_ERROR(gBS->AllocatePages(AllocateAnyPages, EfiBootServicesData, (bytes + 4095) / 4096, &address)))
-    return {};
+  if (EFI_ERROR(gBS->AllocatePages(AllocateAnyPages, EfiBootServicesData, (bytes + 4095) / 4096, &address))) return {};
   void* base = reinterpret_cast<void*>(address);
   if (EFI_ERROR(disk->ReadBlocks(disk, media->MediaId, 0, bytes, base))) {
     gBS->FreePages(address, (bytes + 4095) / 4096);

@@ -11,8 +11,8 @@ constexpr EFI_GUID KEY_CODE_INPUT_PROTOCOL_GUID = {
 struct KEY_RECORD {
   UINT16 ScanCode;
   CHAR16 UnicodeChar;
-  UINT32 ShiftState;   // EFI_KEY_STATE shift bits
-  UINT8 ToggleState;   // kKeyStateExposed: the record reports only a shift or lock change
+  UINT32 ShiftState;  // EFI_KEY_STATE shift bits
+  UINT8 ToggleState;  // kKeyStateExposed: the record reports only a shift or lock change
   UINT8 Reserved1[3];
   UINT32 PhysicalKey;  // a value of the UEFI EFI_KEY enumeration
   UINT8 Reserved2[4];
