@@ -34,7 +34,7 @@ struct TuiActionInput {
     POINTER_EVENT Pointer;
   } Data;
   UINT32 TickCount;  // counted by the timer's notify function
-  EFI_EVENT Timer;            // periodic, 100 ms
+  EFI_EVENT Timer;   // periodic, 100 ms
 };
 
 extern TUI_ACTION_INPUT_METHODS gTuiActionInputMethods;

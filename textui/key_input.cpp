@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr UINT64 kKeyWait = 500000;       // 50 ms in 100 ns units
-constexpr UINTN kPollInterval = 1000;     // microseconds between two reads while polling
-constexpr UINTN kMaxDrainedKeys = 64;     // a key input that never runs dry is not drained for ever
+constexpr UINT64 kKeyWait = 500000;    // 50 ms in 100 ns units
+constexpr UINTN kPollInterval = 1000;  // microseconds between two reads while polling
+constexpr UINTN kMaxDrainedKeys = 64;  // a key input that never runs dry is not drained for ever
 
 EFI_STATUS ReadOneKey(KEY_CODE_INPUT_PROTOCOL* input, KEY_RECORD* key) {
   *key = KEY_RECORD{};

@@ -126,9 +126,12 @@ TEST_F(TextScreenTest, RectanglesKeepToTheScreen) {
     UINT16 lastColumn, lastRow;  // the last cell filled; 0xFFFF: nothing
   };
   const CASE cases[] = {
-      {10, 10, 5, 3, 14, 12},   {90, 28, 20, 10, 98, 29},  // reaches the last column and the bottom row: stops short of
-                                                           // both
-      {99, 5, 3, 3, 0xFFFF, 0}, {5, 30, 3, 3, 0xFFFF, 0}, {200, 200, 5, 5, 0xFFFF, 0},
+      {10, 10, 5, 3, 14, 12},
+      {90, 28, 20, 10, 98, 29},  // reaches the last column and the bottom row: stops short of
+                                 // both
+      {99, 5, 3, 3, 0xFFFF, 0},
+      {5, 30, 3, 3, 0xFFFF, 0},
+      {200, 200, 5, 5, 0xFFFF, 0},
   };
   for (const CASE& c : cases) {
     TuiClearScreenBuffer(0);
