@@ -8,6 +8,7 @@
 // neither the drawing nor the flush reads it.
 #pragma once
 
+#include "core/startup/text_screen.h"
 #include "uefi/base.h"
 
 constexpr UINT32 kTuiScreenMagicLive = 0x54434153;      // "SACT"
@@ -49,10 +50,9 @@ UINT16 TuiScreenRows();
 void TuiMarkDirtyRows(UINT16 first, UINT16 last);
 void TuiMarkAllRowsDirty();
 
-// Frees any old images, allocates the shadow zero-filled and the image, and clears the image.
-// EFI_OUT_OF_RESOURCES when either cannot be allocated.
-EFI_STATUS TuiAllocateScreenBuffers();
-void TuiFreeScreenBuffers();
+// TuiAllocateScreenBuffers, TuiFreeScreenBuffers and GopClearScreen are declared for the setup
+// core in core/startup/text_screen.h. The shadow starts zero-filled, so the first flush rewrites
+// every row.
 
 // Blank cells (attribute 7) everywhere and the live magic; the attribute argument is not used.
 void TuiClearScreenBuffer(UINT8 attribute);
@@ -64,9 +64,6 @@ void TuiFlushScreen();
 // Chooses the console text mode of the current layout; when the console has none, the layout
 // becomes 80 x 24 in mode 0. The status of the last SetMode.
 EFI_STATUS TuiSetConsoleMode();
-
-// Fills the whole graphics screen with black, when a Graphics Output is known.
-void GopClearScreen();
 
 // A new pool copy of the image, marked as a snapshot; null when the pool has no room.
 TUI_SCREEN_BUFFER* TuiSaveScreen();

@@ -1,0 +1,4 @@
+#include "core/post/boot_logo.h"
+
+UINT8* gBgrtTable = nullptr;
+UINTN gBgrtTableKey = 0;

@@ -1,0 +1,3 @@
+#include "core/post/post_status.h"
+
+UINT64 gPostStatus = POST_STATUS_ENTRY;

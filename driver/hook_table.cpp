@@ -1,0 +1,90 @@
+// The hook table: for each hook, the handlers of the layers above the setup core that run there,
+// in call order. A hook whose handlers are not part of the driver yet keeps an empty list (so
+// that nothing runs, not even its default) and names the roles that will fill it.
+#include <iterator>
+
+#include "boot/post/post_hooks.h"
+#include "core/hooks/hooks.h"
+
+namespace {
+
+constexpr HOOK_FUNCTION kNone[] = {DoNothing};
+constexpr HOOK_FUNCTION kDriverEntry[] = {HandleOsIndications};  // then the installer of the POST state protocol
+constexpr HOOK_FUNCTION kKeyToAction[] = {MapKeyToAction};
+constexpr HOOK_FUNCTION kPostKeyCheck[] = {PollPostHotKeys};  // then the caller of the POST key hook protocol
+constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
+constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
+constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
+constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
+
+// Entries whose own signature differs from their hook's handler shape.
+constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
+constexpr HOOK_KEY kKeyToActionEntry = +[](KEY_RECORD* key) { return HookMapKeyToAction(key); };
+
+constexpr HOOK_TABLE_ENTRY kHookRows[] = {
+    // The quiet-boot screen, its enter-setup prompt cleared, a pending reset, the large-screen
+    // logo, the console-in ready signal, the large-screen logo cleared.
+    {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, {}},
+    // The boot password gate, the hard-disk security watcher.
+    {HOOK_POST_PASSWORD, kPostPasswordEntry, {}},
+    // The setup password check, the boot option names, the OS loader check.
+    {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, {}},
+    {HOOK_BOOT_PROCEED, HookEntry<HOOK_BOOT_PROCEED>, kNone},
+    {HOOK_DRIVER_ENTRY, HookEntry<HOOK_DRIVER_ENTRY, HandleOsIndications>, kDriverEntry},
+    {HOOK_BOOT_FLOW_START, HookEntry<HOOK_BOOT_FLOW_START>, kNone},
+    {HOOK_KEY_TO_ACTION, kKeyToActionEntry, kKeyToAction},
+    {HOOK_POST_KEY_CHECK, HookPostKeyCheck, kPostKeyCheck},
+    // The graphics mode from the display's EDID, the legacy block cleared.
+    {HOOK_BEFORE_LEGACY_BOOT, HookEntry<HOOK_BEFORE_LEGACY_BOOT>, {}},
+    // LastBoot deleted, the further devices of a legacy group tried.
+    {HOOK_AFTER_LEGACY_BOOT, HookEntry<HOOK_AFTER_LEGACY_BOOT>, {}},
+    // The graphics mode from the display's EDID, the tables copied to the legacy region, the
+    // boot hook service before the boot, the OS loader booted when asked.
+    {HOOK_BEFORE_EFI_BOOT, HookEntry<HOOK_BEFORE_EFI_BOOT>, {}},
+    // The boot hook service after the boot.
+    {HOOK_AFTER_EFI_BOOT, HookEntry<HOOK_AFTER_EFI_BOOT>, {}},
+    // The save counter.
+    {HOOK_CHANGES_SAVED, HookEntry<HOOK_CHANGES_SAVED>, {}},
+    // The secure-boot key stores scanned, the TPM items of Setup filled.
+    {HOOK_DEFAULTS_LOADED, HookEntry<HOOK_DEFAULTS_LOADED>, {}},
+    {HOOK_POST_WAIT, HookEntry<HOOK_POST_WAIT>, kNone},
+    {HOOK_RESERVED_10, HookEntryWithPointer<HOOK_RESERVED_10, ReturnZero>, kReservedPointer},
+    {HOOK_RESERVED_11, HookEntryWithPointer<HOOK_RESERVED_11, ReturnZero>, kReservedPointer},
+    {HOOK_RESERVED_12, HookEntryWithPointer<HOOK_RESERVED_12, ReturnZero>, kReservedPointer},
+    {HOOK_RESERVED_13, HookEntryWithPointer<HOOK_RESERVED_13, ReturnZero>, kReservedPointer},
+    {HOOK_ENCODE_PASSWORD, HookEntryWithArgs<HOOK_ENCODE_PASSWORD, PasswordEncode>, kEncodePassword},
+    {HOOK_CONTROL_COLORS, HookGetControlColors, kControlColors},
+    {HOOK_INPUT_REJECTED, HookEntry<HOOK_INPUT_REJECTED>, kNone},
+    {HOOK_USER_DEFAULTS_RESTORED, HookEntry<HOOK_USER_DEFAULTS_RESTORED>, kNone},
+    {HOOK_DEFAULTS_BUILT, HookEntry<HOOK_DEFAULTS_BUILT>, kNone},
+    // The secure-boot key stores scanned.
+    {HOOK_CHANGES_DISCARDED, HookEntry<HOOK_CHANGES_DISCARDED>, {}},
+    {HOOK_VALUE_CHANGED, HookEntry<HOOK_VALUE_CHANGED>, kNone},
+    // The boot device popup.
+    {HOOK_BOOT_DEVICE_POPUP, HookEntry<HOOK_BOOT_DEVICE_POPUP>, {}},
+    // The BBS popup.
+    {HOOK_BBS_POPUP, HookEntry<HOOK_BBS_POPUP>, {}},
+    // The defaults loaded into the variable cache.
+    {HOOK_LOAD_DEFAULTS, HookEntryWithArgs<HOOK_LOAD_DEFAULTS>, {}},
+    // The CMOS flag cleared, the ATA feature set on qualifying drives.
+    {HOOK_BEFORE_RESET, HookEntry<HOOK_BEFORE_RESET>, {}},
+    {HOOK_MOUSE_TO_ACTION, HookMapMouseToAction, kMouseToAction},
+    {HOOK_BOOT_OPTION_START, HookEntry<HOOK_BOOT_OPTION_START>, kNone},
+    {HOOK_POST_SCREEN_READY, HookEntry<HOOK_POST_SCREEN_READY>, kNone},
+    // The setup page links patched, the alternative text-mode control methods, the CPU variant
+    // cached (two handlers).
+    {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, {}},
+    // The console-in ready signal.
+    {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, {}},
+    {HOOK_RESERVED_24, HookEntryWithArgs<HOOK_RESERVED_24>, kNone},
+    {HOOK_LOGO_DISMISSED, HookEntry<HOOK_LOGO_DISMISSED>, kNone},
+    // The CSM settings kept consistent with secure boot, the front-end service installed.
+    {HOOK_SETUP_UI_START, HookEntry<HOOK_SETUP_UI_START>, {}},
+    {HOOK_RESERVED_27, HookEntry<HOOK_RESERVED_27>, {}},
+};
+static_assert(HookTableIsWellFormed(kHookRows));
+static_assert(std::size(kHookRows) == kHookIdCount);
+
+}  // namespace
+
+const HOOK_TABLE gHookTable = kHookRows;
