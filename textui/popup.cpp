@@ -53,8 +53,10 @@ void FitToScreen(TuiPopup* popup, TUI_POPUP_FRAME* frame) {
   }
 }
 
-// Draws line i of the body text below the box, cut with "..." when wider than the box.
+// Draws the lines of the body text below the box, two cells in from its border like the box's
+// own lines, cut with "..." when wider than that leaves room for.
 void DrawBodyLines(TuiPopup* popup, UINT16 firstRow, UINT16 lines) {
+  const UINTN room = popup->Width > 4 ? popup->Width - 4u : 0;
   const CHAR16* line = popup->Body;
   for (UINT16 i = 0; i < lines && line && *line; ++i) {
     const CHAR16* end = line;
@@ -62,13 +64,19 @@ void DrawBodyLines(TuiPopup* popup, UINT16 firstRow, UINT16 lines) {
     PoolPtr<CHAR16> text(static_cast<CHAR16*>(PoolAllocZeroed((end - line + 4) * sizeof(CHAR16))));
     if (!text) return;
     std::copy(line, end, text.Get());
-    if (popup->Width > 5 && TuiTextWidth(text.Get()) > popup->Width - 2u) {
-      WideStrCopyS(text.Get() + TuiFitChars(text.Get(), popup->Width - 5u), 4, kEllipsis);
-    }
-    TuiDrawText(static_cast<UINT16>(popup->Column + 1), static_cast<UINT16>(firstRow + i), text.Get(), 0);
+    if (room > 3 && TuiTextWidth(text.Get()) > room)
+      WideStrCopyS(text.Get() + TuiFitChars(text.Get(), room - 3), 4, kEllipsis);
+    TuiDrawText(static_cast<UINT16>(popup->Column + 2), static_cast<UINT16>(firstRow + i), text.Get(), 0);
     if (!*end) return;
     line = end[0] == kCarriageReturn && end[1] == kLineFeed ? end + 2 : end + 1;
   }
+}
+
+void DrawJoint(TuiPopup* popup, UINT16 row) {
+  const CHAR16 left[] = {BoxChar::TeeRight, 0};
+  const CHAR16 right[] = {BoxChar::TeeLeft, 0};
+  TuiDrawText(popup->Column, row, left, 0);
+  TuiDrawText(static_cast<UINT16>(popup->Column + popup->Width - 1), row, right, 0);
 }
 
 void DrawFramed(TuiPopup* popup, const TUI_POPUP_FRAME& frame, UINT8 attribute) {
@@ -81,6 +89,9 @@ void DrawFramed(TuiPopup* popup, const TUI_POPUP_FRAME& frame, UINT8 attribute) 
                      static_cast<UINT16>(frame.Below + 1));
   }
   TuiDrawBoxBorder(popup->Column, top, popup->Width, total);
+  // Where an inner area's border meets the outer one, the line joins it.
+  if (frame.Above) DrawJoint(popup, static_cast<UINT16>(top + 2));
+  if (frame.Below) DrawJoint(popup, static_cast<UINT16>(popup->Row + popup->Height - 1));
   if (frame.Above && popup->Title) TuiPopupDrawLine(popup, popup->Title, static_cast<UINT16>(popup->Row - 1));
   if (frame.Below > 1) DrawBodyLines(popup, static_cast<UINT16>(popup->Row + popup->Height), frame.Below - 1);
 }
