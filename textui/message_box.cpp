@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/forms/ifr_bytes.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
 #include "core/post/post_status.h"
@@ -55,6 +56,7 @@ EFI_STATUS BoxDestroy(TuiObject* object, BOOLEAN freeObject) {
   TuiMessageBox* box = AsBox(object);
   TuiDestroy(box->Memo, TRUE);
   box->Memo = nullptr;
+  IfrBlockRemove(box->MemoOpcode.Bytes);
   FreePoolAndClear(&box->Title);
   // The graphical front end's screen is put back; in other states the box stays until redrawn.
   if (gPostStatus == POST_STATUS_FRONT_END_RUNNING && box->SavedScreen) {
@@ -71,7 +73,10 @@ EFI_STATUS BoxDestroy(TuiObject* object, BOOLEAN freeObject) {
 
 // The memo shows the message, as the synthetic SUBTITLE of the box's record.
 EFI_STATUS BuildMemo(TuiMessageBox* box, const MESSAGE_BOX_TEXT* text) {
+  IfrBlockRemove(box->MemoOpcode.Bytes);
   box->MemoOpcode = TuiSubtitleOpcode(text->MessageId);
+  // The memo reads its opcode like any other IFR: from a block that is known to hold it.
+  IfrBlockAdd(box->MemoOpcode.Bytes, sizeof(box->MemoOpcode.Bytes));
   SETUP_CONTROL record{};
   record.HiiHandle = reinterpret_cast<UINTN>(text->HiiHandle);
   record.Flags = CF_DISPLAYABLE;
