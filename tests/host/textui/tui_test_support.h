@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,39 @@ class ConsoleLog {
   decltype(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::OutputString) output_;
   decltype(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::SetCursorPosition) cursor_;
   decltype(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::SetAttribute) attribute_;
+};
+
+// Frees that the test watches: every block freed while it lives is searched for a text.
+class FreeWatch {
+ public:
+  explicit FreeWatch(Platform& platform, std::u16string secret) : platform_(platform), secret_(std::move(secret)) {
+    instance_ = this;
+    original_ = gBS->FreePool;
+    gBS->FreePool = Free;
+  }
+  ~FreeWatch() { gBS->FreePool = original_; }
+  UINTN Frees() const { return frees_; }
+  UINTN FreesHoldingTheSecret() const { return leaks_; }
+
+ private:
+  static EFI_STATUS EFIAPI Free(void* buffer) {
+    FreeWatch& self = *instance_;
+    ++self.frees_;
+    for (const MEMORY_BLOCK& block : self.platform_.Memory().LiveBlocks()) {
+      if (block.Address != buffer) continue;
+      const auto* begin = static_cast<const CHAR16*>(buffer);
+      const auto* end = begin + block.Size / sizeof(CHAR16);
+      if (std::search(begin, end, self.secret_.begin(), self.secret_.end()) != end) ++self.leaks_;
+    }
+    return self.original_(buffer);
+  }
+
+  static inline FreeWatch* instance_ = nullptr;
+  Platform& platform_;
+  std::u16string secret_;
+  decltype(EFI_BOOT_SERVICES::FreePool) original_;
+  UINTN frees_ = 0;
+  UINTN leaks_ = 0;
 };
 
 // A platform whose console is in its 100 x 31 mode, with fresh screen images of that layout.
