@@ -24,6 +24,11 @@ struct EFI_CAPSULE_HEADER {
 };
 static_assert(sizeof(EFI_CAPSULE_HEADER) == 28);
 
+using EFI_GET_VARIABLE = EFI_STATUS(EFIAPI*)(const CHAR16* VariableName, const EFI_GUID* VendorGuid, UINT32* Attributes,
+                                             UINTN* DataSize, void* Data);
+using EFI_SET_VARIABLE = EFI_STATUS(EFIAPI*)(const CHAR16* VariableName, const EFI_GUID* VendorGuid, UINT32 Attributes,
+                                             UINTN DataSize, const void* Data);
+
 struct EFI_RUNTIME_SERVICES {
   EFI_TABLE_HEADER Hdr;
 
@@ -36,11 +41,9 @@ struct EFI_RUNTIME_SERVICES {
   (UINTN MemoryMapSize, UINTN DescriptorSize, UINT32 DescriptorVersion, void* VirtualMap);
   EFI_STATUS(EFIAPI* ConvertPointer)(UINTN DebugDisposition, void** Address);
 
-  EFI_STATUS(EFIAPI* GetVariable)
-  (const CHAR16* VariableName, const EFI_GUID* VendorGuid, UINT32* Attributes, UINTN* DataSize, void* Data);
+  EFI_GET_VARIABLE GetVariable;
   EFI_STATUS(EFIAPI* GetNextVariableName)(UINTN* VariableNameSize, CHAR16* VariableName, EFI_GUID* VendorGuid);
-  EFI_STATUS(EFIAPI* SetVariable)
-  (const CHAR16* VariableName, const EFI_GUID* VendorGuid, UINT32 Attributes, UINTN DataSize, const void* Data);
+  EFI_SET_VARIABLE SetVariable;
 
   EFI_STATUS(EFIAPI* GetNextHighMonotonicCount)(UINT32* HighCount);
   void(EFIAPI* ResetSystem)(EFI_RESET_TYPE ResetType, EFI_STATUS ResetStatus, UINTN DataSize, void* ResetData);

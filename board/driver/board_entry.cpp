@@ -3,12 +3,14 @@
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
 #include "board/standins/key_code_input.h"
+#include "board/standins/variable_shadow.h"
 #include "runtime/debug.h"
 #include "runtime/image_entry.h"
 
 EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const EFI_STATUS route = InstallDebugRoute();
   DebugPrint(DebugLevel::Info, "board: driver started (debug route %r)\n", route);
+  InstallVariableShadow();
   InstallConsoleControl();
   InstallKeyCodeInput();
   return EFI_SUCCESS;

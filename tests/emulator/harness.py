@@ -74,11 +74,11 @@ class Board:
     """One emulated board with a state folder of its own."""
 
     def __init__(self, state_dir: pathlib.Path | None = None, usb_files: list[pathlib.Path] | None = None,
-                 extra_args: list[str] | None = None):
+                 extra_args: list[str] | None = None, firmware_dir: pathlib.Path = FIRMWARE_DIR):
         self._tmp = None if state_dir else tempfile.TemporaryDirectory(prefix="vemo-board-")
         self.state_dir = pathlib.Path(state_dir or self._tmp.name)
         self.qmp_path = self.state_dir / "qmp.sock"
-        self.machine = Machine(firmware_dir=FIRMWARE_DIR, state_dir=self.state_dir, usb_files=usb_files or [],
+        self.machine = Machine(firmware_dir=firmware_dir, state_dir=self.state_dir, usb_files=usb_files or [],
                                display="none", qmp_socket=self.qmp_path, extra_args=extra_args or [])
         self.process: subprocess.Popen | None = None
         self.qmp: Qmp | None = None
@@ -166,6 +166,19 @@ class Board:
 
     def variable(self, name: str, guid: uuid.UUID = EFI_GLOBAL_VARIABLE) -> bytes | None:
         return self.variables().get((guid, name))
+
+    def usb_files(self) -> list[str]:
+        """The names in the stick's root folder."""
+        listing = subprocess.run(["mdir", "-b", "-i", str(self.state_dir / "usb.img"), "::"], capture_output=True,
+                                 text=True)
+        return [line.removeprefix("::/") for line in listing.stdout.splitlines() if line.strip()]
+
+    def usb_file(self, name: str) -> bytes:
+        """A file from the stick, as the board left it."""
+        copy = subprocess.run(["mcopy", "-n", "-i", str(self.state_dir / "usb.img"), f"::/{name}", "-"], capture_output=True)
+        if copy.returncode != 0:
+            raise BoardError(f"no file {name} on the stick: {copy.stderr.decode().strip()}")
+        return copy.stdout
 
 
 def read_variable_store(image: bytes) -> dict[tuple[uuid.UUID, str], bytes]:

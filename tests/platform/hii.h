@@ -115,6 +115,8 @@ class PlatformHii {
   void Notify(const PACKAGE_LIST& list, const PACKAGE& package, EFI_HII_DATABASE_NOTIFY_TYPE type);
   UINTN ExportSize(const PACKAGE_LIST& list) const;
   const STRING_PACKAGE* FindLanguage(const PACKAGE_LIST& list, std::string_view language) const;
+  // Whether any string package of the list has the id, in whatever language.
+  static bool HasString(const PACKAGE_LIST& list, EFI_STRING_ID id);
   EFI_HANDLE DriverOfPath(std::span<const UINT8> path) const;
   EFI_STATUS Route(const CHAR16* request, const CHAR16** progress, CHAR16** results, bool extract) const;
 

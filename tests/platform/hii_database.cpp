@@ -485,21 +485,28 @@ const PlatformHii::STRING_PACKAGE* PlatformHii::FindLanguage(const PACKAGE_LIST&
   return nullptr;
 }
 
+bool PlatformHii::HasString(const PACKAGE_LIST& list, EFI_STRING_ID id) {
+  for (const PACKAGE& package : list.Packages)
+    if (package.Strings && package.Strings->Strings.count(id)) return true;
+  return false;
+}
+
+// UEFI 2.10 tells an id the list has only in other languages (EFI_INVALID_LANGUAGE) from one it
+// does not have at all (EFI_NOT_FOUND).
 EFI_STATUS PlatformHii::GetString(const CHAR8* language, EFI_HII_HANDLE handle, EFI_STRING_ID id, CHAR16* text,
                                   UINTN* size, EFI_FONT_INFO** fontInfo) const {
   if (!language || id == 0 || !size || (!text && *size)) return EFI_INVALID_PARAMETER;
   const PACKAGE_LIST* list = Find(handle);
   if (!list) return EFI_NOT_FOUND;
   const STRING_PACKAGE* strings = FindLanguage(*list, language);
-  if (!strings) return EFI_INVALID_LANGUAGE;
-  const auto found = strings->Strings.find(id);
-  if (found == strings->Strings.end()) return EFI_NOT_FOUND;
-  const UINTN needed = (found->second.size() + 1) * sizeof(CHAR16);
+  if (!strings || !strings->Strings.count(id)) return HasString(*list, id) ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
+  const std::u16string& found = strings->Strings.at(id);
+  const UINTN needed = (found.size() + 1) * sizeof(CHAR16);
   if (*size < needed) {
     *size = needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  memcpy(text, found->second.c_str(), needed);
+  memcpy(text, found.c_str(), needed);
   *size = needed;
   if (fontInfo) {
     // The strings carry no font of their own: they use the system font.

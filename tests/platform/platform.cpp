@@ -94,6 +94,16 @@ void Platform::InstallConsoles() {
   systemTable_.Hdr.CRC32 = PlatformCrc32(&systemTable_, sizeof(systemTable_));
 }
 
+void Platform::RemoveHiiServices() {
+  const EFI_STATUS status =
+      handles_.UninstallMultiple(hiiHandle_, {{&EFI_HII_DATABASE_PROTOCOL_GUID, hii_.Database()},
+                                              {&EFI_HII_STRING_PROTOCOL_GUID, hii_.Strings()},
+                                              {&EFI_HII_FONT_PROTOCOL_GUID, hii_.Font()},
+                                              {&EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, hii_.ConfigRouting()}});
+  if (EFI_ERROR(status)) PlatformFail("the HII services could not be removed");
+  hiiHandle_ = nullptr;
+}
+
 EFI_STATUS Platform::InstallConfigurationTable(const EFI_GUID* guid, void* table) {
   if (!guid) return EFI_INVALID_PARAMETER;
   auto found = std::find_if(configTables_.begin(), configTables_.end(),

@@ -84,6 +84,8 @@ class Platform {
   // The watchdog's last setting, in seconds; 0 is disarmed.
   UINTN WatchdogTimeout() const { return watchdogTimeout_; }
   void SetWatchdogTimeout(UINTN seconds) { watchdogTimeout_ = seconds; }
+  // Takes the four HII services away, for a test of firmware that has none.
+  void RemoveHiiServices();
 
  private:
   void BuildTables();

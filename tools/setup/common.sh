@@ -34,3 +34,12 @@ build_host() {
   fi
   quiet build/host-build.log cmake --build build/host
 }
+
+build_fuzz() {
+  step "building the fuzz targets"
+  mkdir -p build
+  if [[ ! -f build/fuzz/build.ninja ]]; then
+    quiet build/fuzz-configure.log env CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DVEMO_FUZZ=ON
+  fi
+  quiet build/fuzz-build.log cmake --build build/fuzz
+}

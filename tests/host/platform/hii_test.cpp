@@ -142,6 +142,7 @@ TEST_F(PlatformHiiTest, StringsComeByIdAndLanguage) {
       {7, "en-US", u"Main", EFI_SUCCESS},      {8, "en-US", u"Save", EFI_SUCCESS},
       {9, "en-US", u"", EFI_NOT_FOUND},        {1, "EN-us", u"Main", EFI_SUCCESS},
       {1, "fr-FR", u"Principal", EFI_SUCCESS}, {1, "de-DE", u"", EFI_INVALID_LANGUAGE},
+      {4, "fr-FR", u"", EFI_INVALID_LANGUAGE}, {9, "de-DE", u"", EFI_NOT_FOUND},
   };
   for (const CASE& c : cases) {
     EFI_STATUS status;

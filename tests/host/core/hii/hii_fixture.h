@@ -1,6 +1,9 @@
-// HII String and Font services of a test: one package list with strings per language, and
-// glyphs 8 pixels wide, or 16 for CJK ideographs.
+// HII String and Font services of a test, in place of the platform's: one package list with
+// strings per language, and glyphs 8 pixels wide, or 16 for CJK ideographs. The platform's
+// database and configuration routing stay.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -8,8 +11,7 @@
 #include <vector>
 
 #include "runtime/efi_globals.h"
-#include "uefi/protocol/hii_config_routing.h"
-#include "uefi/protocol/hii_database.h"
+#include "tests/platform/platform.h"
 #include "uefi/protocol/hii_font.h"
 #include "uefi/protocol/hii_string.h"
 
@@ -22,11 +24,8 @@ class TestHii {
     string_.SetString = SetString;
     string_.GetLanguages = GetLanguages;
     font_.GetGlyph = GetGlyph;
-    EFI_HANDLE handle = nullptr;
-    gBS->InstallProtocolInterface(&handle, &EFI_HII_STRING_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &string_);
-    gBS->InstallProtocolInterface(&handle, &EFI_HII_FONT_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &font_);
-    gBS->InstallProtocolInterface(&handle, &EFI_HII_DATABASE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &database_);
-    gBS->InstallProtocolInterface(&handle, &EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &routing_);
+    Replace(EFI_HII_STRING_PROTOCOL_GUID, &string_);
+    Replace(EFI_HII_FONT_PROTOCOL_GUID, &font_);
   }
 
   static inline const EFI_HII_HANDLE kPackageList = reinterpret_cast<EFI_HII_HANDLE>(0x1000);
@@ -40,6 +39,12 @@ class TestHii {
   EFI_STRING_ID nextId = 100;
 
  private:
+  static void Replace(const EFI_GUID& protocol, void* interface) {
+    PlatformHandles& handles = Platform::Current().Handles();
+    const EFI_HANDLE handle = handles.HandlesWith(protocol).at(0);
+    EXPECT_EQ(gBS->ReinstallProtocolInterface(handle, &protocol, handles.Interface(handle, protocol), interface),
+              EFI_SUCCESS);
+  }
   static bool Refuses(const std::string& language) {
     for (const auto& l : self_->refusing)
       if (l == language) return true;
@@ -48,6 +53,13 @@ class TestHii {
   static bool Known(const std::string& language) {
     for (const auto& l : self_->languages)
       if (l == language) return true;
+    return false;
+  }
+
+  // Whether the id has a string in any language.
+  static bool Elsewhere(EFI_STRING_ID id) {
+    for (const auto& [key, text] : self_->strings)
+      if (key.second == id) return true;
     return false;
   }
 
@@ -69,7 +81,7 @@ class TestHii {
     if (list != kPackageList) return EFI_NOT_FOUND;
     if (!Known(language)) return EFI_INVALID_LANGUAGE;
     const auto found = self_->strings.find({language, id});
-    if (found == self_->strings.end()) return EFI_NOT_FOUND;
+    if (found == self_->strings.end()) return Elsewhere(id) ? EFI_INVALID_LANGUAGE : EFI_NOT_FOUND;
     const UINTN needed = (found->second.size() + 1) * sizeof(CHAR16);
     if (*size < needed || !text) {
       *size = needed;
@@ -107,6 +119,4 @@ class TestHii {
   static inline TestHii* self_ = nullptr;
   EFI_HII_STRING_PROTOCOL string_{};
   EFI_HII_FONT_PROTOCOL font_{};
-  EFI_HII_DATABASE_PROTOCOL database_{};
-  EFI_HII_CONFIG_ROUTING_PROTOCOL routing_{};
 };

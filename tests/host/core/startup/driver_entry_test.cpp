@@ -12,10 +12,6 @@
 #include "tests/host/core/setup_data/setup_data_fixture.h"
 #include "tests/platform/platform.h"
 #include "uefi/protocol/console_control.h"
-#include "uefi/protocol/hii_config_routing.h"
-#include "uefi/protocol/hii_database.h"
-#include "uefi/protocol/hii_font.h"
-#include "uefi/protocol/hii_string.h"
 
 namespace {
 
@@ -35,19 +31,12 @@ struct CountingConsoleControl {
   static EFI_STATUS EFIAPI LockStdIn(EFI_CONSOLE_CONTROL_PROTOCOL*, CHAR16*) { return EFI_SUCCESS; }
 };
 
-// The platform the driver meets: the HII services, its firmware file, a stock form browser, and
-// a device path on the console-out handle so that its Graphics Output counts.
+// The platform the driver meets: the platform's HII services, its firmware file, a stock form
+// browser, and a device path on the console-out handle so that its Graphics Output counts.
 class DriverEntry : public ::testing::Test {
  protected:
   DriverEntry() : file_(platform_, {SetupDataBlob().Section()}) {}
 
-  void InstallHiiServices() {
-    EFI_HANDLE handle = nullptr;
-    Install(&handle, &EFI_HII_FONT_PROTOCOL_GUID, &font_);
-    Install(&handle, &EFI_HII_DATABASE_PROTOCOL_GUID, &database_);
-    Install(&handle, &EFI_HII_STRING_PROTOCOL_GUID, &string_);
-    Install(&handle, &EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, &routing_);
-  }
   void InstallStockFormBrowser() { Install(&stockBrowserHandle_, &EFI_FORM_BROWSER2_PROTOCOL_GUID, &stockBrowser_); }
   void GiveGraphicsOutputADevicePath() {
     EFI_HANDLE out = gST->ConsoleOutHandle;
@@ -58,7 +47,6 @@ class DriverEntry : public ::testing::Test {
     Install(&handle, &EFI_CONSOLE_CONTROL_PROTOCOL_GUID, &control.protocol);
   }
   void InstallEverythingButConsoleControl() {
-    InstallHiiServices();
     InstallStockFormBrowser();
     GiveGraphicsOutputADevicePath();
   }
@@ -92,10 +80,6 @@ class DriverEntry : public ::testing::Test {
     ASSERT_EQ(gBS->InstallProtocolInterface(handle, protocol, EFI_NATIVE_INTERFACE, interface), EFI_SUCCESS);
   }
 
-  EFI_HII_FONT_PROTOCOL font_{};
-  EFI_HII_DATABASE_PROTOCOL database_{};
-  EFI_HII_STRING_PROTOCOL string_{};
-  EFI_HII_CONFIG_ROUTING_PROTOCOL routing_{};
   EFI_FORM_BROWSER2_PROTOCOL stockBrowser_{};
   EFI_HANDLE stockBrowserHandle_ = nullptr;
   EFI_DEVICE_PATH_PROTOCOL endOfPath_{DevicePathType::End, EndSubType::Entire, {sizeof(EFI_DEVICE_PATH_PROTOCOL), 0}};
@@ -152,7 +136,6 @@ TEST_F(DriverEntry, ConsolesArrivingAfterTheEntryStartThePostScreenOnce) {
 
 TEST_F(DriverEntry, AGraphicsOutputWithoutADevicePathDoesNotCount) {
   CountingConsoleControl control;
-  InstallHiiServices();
   InstallConsoleControl(control);
   ASSERT_EQ(SetupDriverEntry(platform_.ImageHandle(), platform_.SystemTable()), EFI_SUCCESS);
   EXPECT_EQ(gConsoleArrival & 0x01, 0u);
@@ -208,6 +191,7 @@ TEST_F(DriverEntry, ACutBlobFailsTheEntryWithItsStatusAndLeavesNothingInstalled)
 }
 
 TEST_F(DriverEntry, WithoutTheHiiServicesTheEntryFailsAndUndoesItself) {
+  platform_.RemoveHiiServices();
   InstallStockFormBrowser();
   const UINTN events = platform_.Events().OpenEventCount();
   Mark();

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/support/pool.h"
-#include "tests/host/core/support/pool_fake.h"
+#include "tests/host/core/support/pool_watch.h"
+#include "tests/platform/platform.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ NodeBytes HardDrive(UINT8 signatureType, const NodeBytes& signature, UINT8 mbrTy
 }
 
 TEST(DevicePathSize, CountsUpToTheEndNode) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   EXPECT_EQ(DevicePathSize(nullptr), 0u);
   EXPECT_EQ(DevicePathSize(AsPath(kEnd)), 4u);
   EXPECT_EQ(DevicePathSize(AsPath(Path({kPci, kSata, kEnd}))), 20u);
@@ -73,7 +75,8 @@ TEST(DevicePathSize, CountsUpToTheEndNode) {
 }
 
 TEST(DevicePathAppend, JoinsCopiesAndEnds) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const NodeBytes first = Path({kPci, kEnd});
   const NodeBytes second = Path({kSata, kEnd});
   const struct {
@@ -97,7 +100,8 @@ TEST(DevicePathAppend, JoinsCopiesAndEnds) {
 }
 
 TEST(DevicePathAppendNode, AddsOneNodeBeforeTheEnd) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const NodeBytes path = Path({kPci, kEnd});
   const NodeBytes node = Path({kSata, kPci});  // only the first node is taken
   const struct {
@@ -117,7 +121,8 @@ TEST(DevicePathAppendNode, AddsOneNodeBeforeTheEnd) {
 }
 
 TEST(DevicePathDuplicate, EndsAMalformedPathAtItsBadNode) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   EXPECT_EQ(DevicePathDuplicate(nullptr), nullptr);
   const NodeBytes good = Path({kPci, kSata, kEnd});
   PoolPtr<EFI_DEVICE_PATH_PROTOCOL> copy(DevicePathDuplicate(AsPath(good)));
@@ -127,7 +132,8 @@ TEST(DevicePathDuplicate, EndsAMalformedPathAtItsBadNode) {
 }
 
 TEST(FileDevicePathBuild, FileNodeWithoutADevice) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   PoolPtr<EFI_DEVICE_PATH_PROTOCOL> path(FileDevicePathBuild(nullptr, u"\\A.EFI"));
   const NodeBytes name = WideBytes(std::u16string(u"\\A.EFI") + u'\0');
   EXPECT_EQ(BytesOf(path.Get()), Path({Node(4, 4, name), kEnd}));
@@ -161,7 +167,8 @@ std::u16string ShortText(const NodeBytes& path) {
 }
 
 TEST(DevicePathToShortText, NodeTable) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const std::u16string guid = kGuidText;
   const struct {
     NodeBytes node;
@@ -197,7 +204,8 @@ TEST(DevicePathToShortText, NodeTable) {
 }
 
 TEST(DevicePathToShortText, JoinsNodesUpToTheEnd) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const NodeBytes guid = kGuid;
   EXPECT_EQ(ShortText(Path({kPci, kSata, HardDrive(2, guid), kEnd, kPci})),
             u"PCI(1F|2)\\DevicePath(Type 3, SubType 12)HD(Part1,Sig" + std::u16string(kGuidText) + u")");
@@ -206,14 +214,16 @@ TEST(DevicePathToShortText, JoinsNodesUpToTheEnd) {
 }
 
 TEST(DevicePathToShortText, MalformedNodeEndsTheText) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   // A zero-length node would otherwise be read again and again.
   EXPECT_EQ(ShortText(Path({kPci, {3, 5, 0, 0}, kPci, kEnd})), u"PCI(1F|2)\\");
   EXPECT_EQ(ShortText(Path({{0, 0, 4, 0}, kEnd})), u"");
 }
 
 TEST(DevicePathToShortText, NodeThatWouldNotFitEndsTheText) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const std::u16string pci = u"PCI(1F|2)\\";  // 10 characters
   const std::u16string fits(kDevicePathTextMax - pci.size(), u'f');
   const NodeBytes fitting = Node(4, 4, WideBytes(fits + u'\0'));

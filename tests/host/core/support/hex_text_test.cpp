@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/support/pool.h"
-#include "tests/host/core/support/pool_fake.h"
+#include "tests/host/core/support/pool_watch.h"
+#include "tests/platform/platform.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST(BytesToHexTextReversed, PrintsTheNumberBackFromItsEnd) {
 }
 
 TEST(ConfigValueToHexText, NumbersAndStrings) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const struct {
     std::vector<UINT8> value;
     std::u16string text;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/support/pool.h"
-#include "tests/host/core/support/pool_fake.h"
 #include "runtime/efi_globals.h"
+#include "tests/host/core/support/pool_watch.h"
 #include "tests/platform/platform.h"
 #include "uefi/protocol/hii_string.h"
 #include "uefi/runtime_services.h"
@@ -23,7 +23,8 @@ std::string Best(const char* supported, std::initializer_list<const char*> candi
 }
 
 TEST(BestLanguageSelect, ChoosesByCandidateThenEntry) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const struct {
     const char* supported;
     std::initializer_list<const char*> candidates;

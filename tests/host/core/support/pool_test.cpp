@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "core/support/secret.h"
-#include "tests/host/core/support/pool_fake.h"
+#include "tests/host/core/support/pool_watch.h"
+#include "tests/platform/platform.h"
 
 namespace {
 
 TEST(Pool, ZeroedAndDuplicatedBlocks) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   PoolPtr<UINT8> zeroed(static_cast<UINT8*>(PoolAllocZeroed(16)));
   ASSERT_TRUE(zeroed);
   for (UINTN i = 0; i < 16; ++i) EXPECT_EQ(zeroed.Get()[i], 0);
@@ -25,7 +27,8 @@ TEST(Pool, ZeroedAndDuplicatedBlocks) {
 }
 
 TEST(Pool, OwnersFreeTheirBlockOnce) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   void* kept = nullptr;
   {
     PoolPtr<UINT8> first(static_cast<UINT8*>(PoolAlloc(8)));
@@ -44,7 +47,8 @@ TEST(Pool, OwnersFreeTheirBlockOnce) {
 }
 
 TEST(MemReallocate, KeepsTheCommonPrefixAndZeroesTheRest) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   const UINT8 start[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   void* block = PoolDuplicate(start, sizeof(start));
 
@@ -71,7 +75,8 @@ TEST(MemReallocate, KeepsTheCommonPrefixAndZeroesTheRest) {
 }
 
 TEST(Secret, IsWipedBeforeItGoesBackToThePool) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   {
     Secret password(8);
     ASSERT_TRUE(password.Ok());

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/support/pool.h"
-#include "tests/host/core/support/pool_fake.h"
+#include "tests/host/core/support/pool_watch.h"
+#include "tests/platform/platform.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ TEST(WideString, BoundedCopyAndAppend) {
 }
 
 TEST(WideString, Copies) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   {
     PoolPtr<CHAR16> wide(AsciiStrToWideDup("Caf\xe9"));
     EXPECT_EQ(std::u16string(wide.Get()), u"Caf\u00e9");  // bytes widen without sign
@@ -74,7 +76,8 @@ TEST(WideString, Copies) {
 }
 
 TEST(WideString, FreeZeroedWipesThePasswordBeforeFreeing) {
-  PoolFake pool;
+  Platform platform;
+  PoolWatch pool;
   CHAR16* password = WideStrDup(u"secret");
   WideStrFreeZeroed(&password);
   EXPECT_EQ(password, nullptr);
