@@ -25,7 +25,7 @@ class ActionInputTest : public ::testing::Test {
 TEST_F(ActionInputTest, TicksCollapseIntoOneTimerActionBeforeTheNextKey) {
   TuiActionInput* input = nullptr;
   ASSERT_EQ(TuiActionInputCreate(&input), EFI_SUCCESS);
-  platform.AdvanceTime(Milliseconds(350));  // three ticks while nothing polled
+  platform.AdvanceTime(VirtualTime::Milliseconds(350));  // three ticks while nothing polled
   platform.Keyboard().Press(ScanCode::F1);
   ASSERT_EQ(TuiActionInputPoll(input), EFI_SUCCESS);
   EXPECT_EQ(input->Kind, TUI_INPUT_TIMER);
@@ -49,12 +49,12 @@ TEST_F(ActionInputTest, KeyReaderWaitsAtMost50ms) {
   KEY_RECORD key{};
   const UINT64 start = platform.Now();
   EXPECT_EQ(TuiReadKey(&key), EFI_NOT_READY);
-  EXPECT_EQ(platform.Now() - start, Milliseconds(50));
+  EXPECT_EQ(platform.Now() - start, VirtualTime::Milliseconds(50));
 
-  platform.Events().After(Milliseconds(20), [&] { platform.Keyboard().Press(ScanCode::Null, u'y'); });
+  platform.Events().After(VirtualTime::Milliseconds(20), [&] { platform.Keyboard().Press(ScanCode::Null, u'y'); });
   ASSERT_EQ(TuiReadKey(&key), EFI_SUCCESS);
   EXPECT_EQ(key.UnicodeChar, u'y');
-  EXPECT_LT(platform.Now() - start, Milliseconds(100));
+  EXPECT_LT(platform.Now() - start, VirtualTime::Milliseconds(100));
 }
 
 TEST_F(ActionInputTest, StateChangesAreNoKeysAndTypeAheadIsDropped) {
@@ -74,10 +74,10 @@ TEST_F(ActionInputTest, KeyReaderPollsWhereTheFirmwareRefusesToWait) {
   KEY_RECORD key{};
   const UINT64 start = platform.Now();
   EXPECT_EQ(TuiReadKey(&key), EFI_NOT_READY);
-  EXPECT_GE(platform.Now() - start, Milliseconds(50));
-  EXPECT_LT(platform.Now() - start, Milliseconds(60));
+  EXPECT_GE(platform.Now() - start, VirtualTime::Milliseconds(50));
+  EXPECT_LT(platform.Now() - start, VirtualTime::Milliseconds(60));
 
-  platform.Events().After(Milliseconds(30), [&] { platform.Keyboard().Press(ScanCode::Escape); });
+  platform.Events().After(VirtualTime::Milliseconds(30), [&] { platform.Keyboard().Press(ScanCode::Escape); });
   ASSERT_EQ(TuiReadKey(&key), EFI_SUCCESS);
   EXPECT_EQ(key.ScanCode, ScanCode::Escape);
   gBS->RestoreTPL(old);

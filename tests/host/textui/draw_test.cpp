@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "core/hii/hii_strings.h"
+#include "core/hii/language_list.h"
 #include "core/support/pool.h"
+#include "tests/host/textui/tui_input_support.h"
 #include "tests/host/textui/tui_test_support.h"
 #include "textui/text_services.h"
 #include "textui/text_width.h"
@@ -196,4 +199,21 @@ TEST(TextWidth, WideGlyphsTakeTwoCells) {
   EXPECT_EQ(TuiFitChars(mixed, 3), 2u);
   EXPECT_EQ(TuiMeasureWidestLine(u"ab\r\nabcd\nabc"), 4u);
   EXPECT_EQ(TuiCountLines(u"ab\r\nabcd\nabc"), 3u);
+}
+
+TEST(TextServices, StringAddedInEveryLanguage) {
+  Platform platform;
+  const EFI_HII_HANDLE handle = InstallOwnStrings(platform, {{1, u"English"}});
+  EXPECT_EQ(HiiAddStringAllLanguages(handle, u"SATA 1"), kNoStringId);  // no language offered yet
+
+  static CHAR16 english[] = u"en-US";
+  static LANGUAGE_ENTRY languages[] = {{nullptr, english, nullptr, 0}};
+  gLanguageList = languages;
+  gLanguageCount = 1;
+  const EFI_STRING_ID id = HiiAddStringAllLanguages(handle, u"SATA 1");
+  ASSERT_NE(id, kNoStringId);
+  EXPECT_EQ(platform.Hii().String(handle, id, "en-US"), std::u16string(u"SATA 1"));
+  EXPECT_NE(HiiAddStringAllLanguages(handle, u"SATA 2"), id);
+  gLanguageList = nullptr;
+  gLanguageCount = 0;
 }

@@ -90,7 +90,7 @@ TEST_F(MessageBoxTest, YesNoBoxOnTheConsole) {
   const MESSAGE_BOX_TEXT text = Text(kExitTitle, kExitMessage);
   std::vector<std::string> rows;
   UINT8 yes = 0, no = 0, shadow = 0xFF;
-  platform.Events().After(Milliseconds(150), [&] {
+  platform.Events().After(VirtualTime::Milliseconds(150), [&] {
     for (UINTN row = 11; row <= 20; ++row) rows.push_back(ConsoleRow(platform, row, 36, 30));
     yes = platform.TextOut().Cell(44, 17).Attribute;
     no = platform.TextOut().Cell(52, 17).Attribute;

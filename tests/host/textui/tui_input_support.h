@@ -72,13 +72,13 @@ inline TEST_KEY Char(CHAR16 c) { return {ScanCode::Null, c}; }
 inline void PressLater(Platform& platform, std::vector<TEST_KEY> keys) {
   UINT64 delay = 0;
   for (const TEST_KEY& key : keys) {
-    delay += Milliseconds(200);
+    delay += VirtualTime::Milliseconds(200);
     platform.Events().After(delay, [&platform, key] { platform.Keyboard().Press(key.ScanCode, key.Character); });
   }
 }
 
-// A package list of one "en-US" string package holding the given strings, as the driver's own.
-inline EFI_HII_HANDLE InstallOwnStrings(Platform& platform, const std::map<EFI_STRING_ID, std::u16string>& strings) {
+// A string package of one language holding the given strings.
+inline std::vector<UINT8> StringPackage(const char* language, const std::map<EFI_STRING_ID, std::u16string>& strings) {
   std::vector<UINT8> blocks;
   auto put = [&blocks](const void* data, size_t size) {
     const UINT8* bytes = static_cast<const UINT8*>(data);
@@ -99,10 +99,10 @@ inline EFI_HII_HANDLE InstallOwnStrings(Platform& platform, const std::map<EFI_S
   }
   blocks.push_back(EFI_HII_SIBT_END);
 
-  const char language[] = "en-US";
   constexpr UINT32 kFixedHeader = offsetof(EFI_HII_STRING_PACKAGE_HDR, Language);
+  const UINTN languageSize = std::strlen(language) + 1;
   EFI_HII_STRING_PACKAGE_HDR header{};
-  header.HdrSize = kFixedHeader + sizeof(language);
+  header.HdrSize = static_cast<UINT32>(kFixedHeader + languageSize);
   header.StringInfoOffset = header.HdrSize;
   header.LanguageName = 1;
   const UINT32 packageSize = header.HdrSize + static_cast<UINT32>(blocks.size());
@@ -110,15 +110,26 @@ inline EFI_HII_HANDLE InstallOwnStrings(Platform& platform, const std::map<EFI_S
   header.Header.Length[1] = (packageSize >> 8) & 0xFF;
   header.Header.Length[2] = (packageSize >> 16) & 0xFF;
   header.Header.Type = EFI_HII_PACKAGE_STRINGS;
+  std::vector<UINT8> package(reinterpret_cast<const UINT8*>(&header),
+                             reinterpret_cast<const UINT8*>(&header) + kFixedHeader);
+  package.insert(package.end(), language, language + languageSize);
+  package.insert(package.end(), blocks.begin(), blocks.end());
+  return package;
+}
 
+// A package list of a string package per language, each holding the given strings, installed as
+// the driver's own.
+inline EFI_HII_HANDLE InstallOwnStrings(Platform& platform, const std::map<EFI_STRING_ID, std::u16string>& strings,
+                                        std::vector<const char*> languages = {"en-US"}) {
   std::vector<UINT8> list(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
+  for (const char* language : languages) {
+    const std::vector<UINT8> package = StringPackage(language, strings);
+    list.insert(list.end(), package.begin(), package.end());
+  }
   auto append = [&list](const void* data, size_t size) {
     const UINT8* bytes = static_cast<const UINT8*>(data);
     list.insert(list.end(), bytes, bytes + size);
   };
-  append(&header, kFixedHeader);
-  append(language, sizeof(language));
-  append(blocks.data(), blocks.size());
   EFI_HII_PACKAGE_HEADER end{};
   end.Length[0] = sizeof(end);
   end.Type = EFI_HII_PACKAGE_END;

@@ -126,7 +126,7 @@ class FreeWatch {
   static EFI_STATUS EFIAPI Free(void* buffer) {
     FreeWatch& self = *instance_;
     ++self.frees_;
-    for (const MEMORY_BLOCK& block : self.platform_.Memory().LiveBlocks()) {
+    for (const PLATFORM_MEMORY_BLOCK& block : self.platform_.Memory().LiveBlocks()) {
       if (block.Address != buffer) continue;
       const auto* begin = static_cast<const CHAR16*>(buffer);
       const auto* end = begin + block.Size / sizeof(CHAR16);
