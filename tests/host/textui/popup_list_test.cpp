@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "core/forms/ifr_bytes.h"
 #include "tests/host/textui/tui_input_support.h"
 #include "tests/host/textui/tui_test_support.h"
 #include "textui/action_input.h"
@@ -14,7 +15,21 @@ namespace {
 
 constexpr EFI_STRING_ID kTitle = 0x200;
 constexpr EFI_STRING_ID kHelp = 0x201;
-constexpr EFI_STRING_ID kFirstItem = 0x210;  // "Item 0", "Item 1", ...
+constexpr EFI_STRING_ID kFirstItem = 0x210;  // "Item A", "Item B", ...
+constexpr EFI_STRING_ID kSataMode = 0x240;
+constexpr EFI_STRING_ID kFirstOption = 0x241;  // "Disabled", "Enabled", "Auto"
+
+// A ONE_OF question with three options of one byte and its END.
+std::vector<UINT8> OneOfWithThreeOptions() {
+  std::vector<UINT8> ifr = {0x05, 0x80 | 17, kSataMode & 0xFF, kSataMode >> 8, 0, 0, 1, 0, 1, 0, 0x10, 0, 0, 0, 0,
+                            2,    1};
+  for (UINT8 i = 0; i < 3; ++i) {
+    const EFI_STRING_ID option = kFirstOption + i;
+    ifr.insert(ifr.end(), {0x09, 7, static_cast<UINT8>(option & 0xFF), static_cast<UINT8>(option >> 8), 0, 0, i});
+  }
+  ifr.insert(ifr.end(), {0x29, 2});
+  return ifr;
+}
 
 // What the list reported: the index, or nothing for a cancel; unset while it reported nothing.
 std::optional<std::optional<UINT16>> gReported;
@@ -40,6 +55,10 @@ class PopupListTest : public TextScreenTest {
         {kHelp, u"\x2191 and \x2193 to move selection\r\nENTER to select boot device\r\nESC to boot using defaults"},
     };
     for (UINT16 i = 0; i < 30; ++i) strings[kFirstItem + i] = u"Item " + std::u16string(1, u'A' + i);
+    strings[kSataMode] = u"SATA Mode";
+    strings[kFirstOption] = u"Disabled";
+    strings[kFirstOption + 1] = u"Enabled";
+    strings[kFirstOption + 2] = u"Auto";
     InstallOwnStrings(platform, strings);
     gReported.reset();
   }
@@ -198,4 +217,34 @@ TEST_F(PopupListTest, BootMenuOnTheConsole) {
   EXPECT_EQ(platform.TextOut().Cell(33, 16).Attribute, 0x17);  // the disabled one is grey
   EXPECT_EQ(platform.TextOut().Cell(31, 15).Char, BoxChar::TeeRight);
   EXPECT_EQ(platform.TextOut().Cell(31, 10).Char, BoxChar::TopLeft);
+}
+
+TEST_F(PopupListTest, OptionModeListsTheQuestionsOptions) {
+  const std::vector<UINT8> ifr = OneOfWithThreeOptions();
+  IfrBlockAdd(ifr.data(), ifr.size());
+  SETUP_CONTROL record{};
+  record.HiiHandle = ~UINT64{0};
+  record.Type = CTRL_ONE_OF;
+  record.Flags = CF_DISPLAYABLE;
+  record.Opcode = ifr.data();
+  ASSERT_EQ(TuiNew(gTuiPopupListMethods, &list), EFI_SUCCESS);
+  ASSERT_EQ(TuiInitialize(list, &record), EFI_SUCCESS);
+  TuiSetCallback(list, nullptr, OnReport, nullptr);
+  EXPECT_EQ(list->ItemCount, 3);
+  EXPECT_EQ(list->Height, 5);
+  EXPECT_EQ(list->Width, 9 + 3 + 4 + 4);  // the title's width sets it
+  TuiDraw(list);
+  EXPECT_EQ(ImageRow(list->Row, list->Column, list->Width), "+--- SATA Mode ----+");
+  EXPECT_EQ(ImageRow(list->Row + 1, list->Column, list->Width), "| Disabled         |");
+  EXPECT_EQ(ImageRow(list->Row + 3, list->Column, list->Width), "| Auto             |");
+  Press(kDown);
+  Press(kEnter);
+  EXPECT_EQ(*gReported, std::optional<UINT16>(1));
+  Press({ScanCode::PageDown, 0});
+  EXPECT_EQ(list->Selected, 2);
+  Press({ScanCode::PageUp, 0});
+  EXPECT_EQ(list->Selected, 0);
+  Press(kUp);  // wraps to the last option
+  EXPECT_EQ(list->Selected, 2);
+  IfrBlockRemove(ifr.data());
 }
