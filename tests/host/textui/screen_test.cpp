@@ -152,3 +152,20 @@ TEST_F(TextScreenTest, ClearScreenBlanksImageAndConsoleAndDirtiesEveryRow) {
   EXPECT_EQ(gTuiDirtyFirstRow, 0);
   EXPECT_EQ(gTuiDirtyLastRow, 30);
 }
+
+TEST_F(TextScreenTest, FlushWithoutALineBufferWritesCellByCellAndTriesAgain) {
+  TuiDrawText(0, 2, u"warm", 0x1F);  // the glyph widths are known from here on
+  Flush();
+  TuiDrawText(3, 2, u"ABC", 0x4F);
+  TuiMarkDirtyRows(2, 2);
+  ConsoleLog log;
+  platform.Memory().FailNth(1);
+  TuiFlushScreen();
+  EXPECT_EQ(log.writes.size(), 100u);  // one cell at a time
+  EXPECT_EQ(ConsoleRow(platform, 2, 0, 7), "warABC ");
+  EXPECT_EQ(gTuiDirtyFirstRow, 2);  // the shadow is as it was: the next flush writes the row again
+  log.Clear();
+  TuiFlushScreen();
+  EXPECT_FALSE(log.writes.empty());
+  EXPECT_EQ(gTuiDirtyFirstRow, kTuiNoDirtyRow);
+}
