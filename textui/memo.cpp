@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "core/forms/conditions.h"
-#include "core/forms/questions.h"
+#include "core/forms/question_fields.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
 #include "core/support/wide_string.h"
 #include "textui/action_input.h"
 #include "textui/screen.h"
+#include "uefi/hii/ifr.h"
 
 namespace {
 
-constexpr UINT8 kSubtitleOpcode = 0x02;
 constexpr UINT8 kGrayedForeground = 0x08;
 constexpr CHAR16 kLineFeed = u'\n';
 
@@ -187,7 +187,7 @@ TUI_MEMO_METHODS gTuiMemoMethods = {
 
 TUI_SUBTITLE_OPCODE TuiSubtitleOpcode(EFI_STRING_ID prompt) {
   TUI_SUBTITLE_OPCODE opcode{};
-  opcode.Bytes[0] = kSubtitleOpcode;
+  opcode.Bytes[0] = EFI_IFR_SUBTITLE_OP;
   opcode.Bytes[1] = sizeof(opcode.Bytes);
   std::memcpy(&opcode.Bytes[2], &prompt, sizeof(prompt));
   return opcode;

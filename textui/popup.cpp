@@ -8,12 +8,10 @@
 #include "textui/screen.h"
 #include "textui/text_services.h"
 #include "textui/text_width.h"
+#include "uefi/hii/ifr.h"
 
 namespace {
 
-constexpr UINT8 kStringOpcode = 0x1C;
-constexpr UINT8 kRefOpcode = 0x0F;
-constexpr UINT8 kPasswordOpcode = 0x08;
 constexpr UINT16 kNarrowMargin = 10;  // a box wider than the screen is this much narrower than it
 constexpr UINTN kEllipsisRoom = 7;    // a cut title keeps this many cells less than fit, for " ...  "
 constexpr CHAR16 kEllipsis[] = u"...";
@@ -150,12 +148,12 @@ void TuiPopupDrawLine(TuiPopup* popup, const CHAR16* text, UINT16 row) {
   if (!text) return;
   const UINT8 opcode = OpcodeOf(popup);
   PoolPtr<CHAR16> plain;
-  if (ControlType(popup->Control) == CTRL_ONE_OF || opcode == kStringOpcode || opcode == kRefOpcode) {
+  if (ControlType(popup->Control) == CTRL_ONE_OF || opcode == EFI_IFR_STRING_OP || opcode == EFI_IFR_REF_OP) {
     plain.Reset(StripAnsiEscapes(text));
     if (!plain) return;
     text = plain.Get();
   }
-  if (opcode == kPasswordOpcode || opcode == kStringOpcode) {
+  if (opcode == EFI_IFR_PASSWORD_OP || opcode == EFI_IFR_STRING_OP) {
     const UINT16 width = popup->Width > 3 ? popup->Width - 3 : 1;
     const UINTN length = WideStrLen(text);
     const UINT16 lines = static_cast<UINT16>(length / width + (length % width ? 1 : 0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/forms/question_fields.h"
 #include "core/forms/questions.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/forms/questions.h"
+#include "core/forms/question_fields.h"
 #include "core/hii/display_services.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
