@@ -37,7 +37,7 @@ void WipeAndFree(CHAR16** buffer, UINTN bytes) {
 }
 
 // A zeroed buffer of capacity characters holding the old text, which is wiped and freed.
-EFI_STATUS Regrow(TuiPopupEdit* edit, UINT16 capacity) {
+EFI_STATUS Regrow(TuiPopupEdit* edit, UINT32 capacity) {
   CHAR16* grown = static_cast<CHAR16*>(PoolAllocZeroed(capacity * sizeof(CHAR16)));
   if (!grown) return EFI_OUT_OF_RESOURCES;
   if (edit->Text) {
@@ -90,7 +90,7 @@ EFI_STATUS EditInitialize(TuiObject* object, const void* record) {
   FreePoolAndClear(&edit->Title);
   edit->Title = HiiLoadString(reinterpret_cast<EFI_HII_HANDLE>(static_cast<UINTN>(edit->Control.HiiHandle)),
                               IfrGetPromptId(opcode), nullptr);
-  edit->MaxLength = static_cast<UINT16>(std::min<UINT64>(IfrGetMaximum(opcode), kTuiScreenCells));
+  edit->MaxLength = static_cast<UINT16>(IfrGetMaximum(opcode));
 
   // A field longer than the screen is wide takes more lines.
   const UINT16 columns = TuiScreenColumns();
@@ -100,7 +100,7 @@ EFI_STATUS EditInitialize(TuiObject* object, const void* record) {
   UINT16 width = static_cast<UINT16>(std::min<UINTN>(wanted, widest));
   if (wanted > widest) height = static_cast<UINT16>(height + wanted / widest - (wanted % widest == 0 ? 1 : 0));
 
-  status = Regrow(edit, static_cast<UINT16>(edit->MaxLength + 1));
+  status = Regrow(edit, edit->MaxLength + 1u);
   if (EFI_ERROR(status)) return status;
   edit->Undo = static_cast<CHAR16*>(PoolAllocZeroed(TextBytes(edit)));
   if (!edit->Undo) return EFI_OUT_OF_RESOURCES;
@@ -178,7 +178,9 @@ void Report(TuiPopupEdit* edit, bool accepted) {
   auto* record = static_cast<CONTROL_CALLBACK_CONTEXT*>(edit->CallbackCookie);
   record->Store.VariableIndex = edit->Control.VariableIndex;
   record->Store.Offset = IfrGetVarOffset(edit->Control.Opcode);
-  record->Store.Size = IfrGetStorageWidth(edit->Control.Opcode);
+  // The storage width is the question's; the text buffer is zero past the text and at least that
+  // long, so the value read from it is the text padded with zeros.
+  record->Store.Size = static_cast<UINT32>(std::min<UINTN>(IfrGetStorageWidth(edit->Control.Opcode), TextBytes(edit)));
   record->Store.Value = edit->Text;
   edit->Callback(edit->CallbackContext, edit, accepted ? record : nullptr);
 }
@@ -268,7 +270,7 @@ EFI_STATUS EditSetText(TuiPopupEdit* edit, const CHAR16* text) {
   if (!text) text = u"";
   const UINTN needed = WideStrLen(text) + 1;
   if (!edit->Text || edit->TextCapacity < needed) {
-    const EFI_STATUS status = Regrow(edit, static_cast<UINT16>(std::max<UINTN>(needed, edit->TextCapacity)));
+    const EFI_STATUS status = Regrow(edit, static_cast<UINT32>(std::max<UINTN>(needed, edit->TextCapacity)));
     if (EFI_ERROR(status)) return status;
   }
   MemWipe(edit->Text, TextBytes(edit));

@@ -19,7 +19,7 @@ struct TuiPopupEdit : TuiPopup {
   UINT16 MaxLength;     // characters
   CHAR16* Text;         // TextCapacity characters, zero past the text's end
   CHAR16* Undo;         // the text before the first change
-  UINT16 TextCapacity;  // characters of Text and Undo, terminator included
+  UINT32 TextCapacity;  // characters of Text and Undo, terminator included
   CHAR16 MaskChar;
   UINT16 CaretColumn;  // the cell after the text, as the last Draw left it
   UINT16 CaretRow;

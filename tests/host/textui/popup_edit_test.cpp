@@ -131,6 +131,10 @@ TEST_F(PopupEditTest, EnterReportsTheTextWithItsVariableAndBackspaceRemoves) {
   EXPECT_EQ(gReport->record.Store.Offset, 0x40u);
   EXPECT_EQ(gReport->record.Store.Size, 20u);
   EXPECT_EQ(gReport->record.Store.Value, edit->Text);
+  // The storage width's bytes are the text padded with zeros, wherever the text was shortened.
+  std::u16string stored(10, u'?');
+  std::memcpy(stored.data(), gReport->record.Store.Value, gReport->record.Store.Size);
+  EXPECT_EQ(stored, std::u16string(u"hell") + std::u16string(6, u'\0'));
   // After Enter the text counts as unchanged: Escape keeps it.
   Press(edit, kEscape);
   EXPECT_EQ(std::u16string(edit->Text), u"hell");
