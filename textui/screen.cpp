@@ -195,6 +195,9 @@ void TuiClearScreen(UINT8) {
     out->EnableCursor(out, FALSE);
     out->SetAttribute(out, kTuiBlankAttribute);
     out->ClearScreen(out);
+    // The console is blank now: so is what the flush compares with, or a text drawn again as it
+    // was before the clear would count as unchanged and never reach the console.
+    if (gTuiScreenShadow && gTuiScreen) std::memcpy(gTuiScreenShadow, gTuiScreen, sizeof(TUI_SCREEN_BUFFER));
   }
   TuiMarkAllRowsDirty();
 }

@@ -151,6 +151,11 @@ TEST_F(TextScreenTest, ClearScreenBlanksImageAndConsoleAndDirtiesEveryRow) {
   EXPECT_EQ(ConsoleRow(platform, 3, 0, 4), "    ");
   EXPECT_EQ(gTuiDirtyFirstRow, 0);
   EXPECT_EQ(gTuiDirtyLastRow, 30);
+
+  // The same text drawn again after the clear reaches the console again.
+  TuiDrawText(0, 3, u"text", 0x1F);
+  TuiFlushScreen();
+  EXPECT_EQ(ConsoleRow(platform, 3, 0, 4), "text");
 }
 
 TEST_F(TextScreenTest, FlushWithoutALineBufferWritesCellByCellAndTriesAgain) {
