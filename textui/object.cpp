@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/forms/conditions.h"
 #include "core/support/secret.h"
 
 namespace {
@@ -101,5 +102,15 @@ EFI_STATUS TuiDestroyWithBuffer(TuiObject* object, BOOLEAN freeObject) {
 
 EFI_STATUS TuiSetFocusFlag(TuiControl* control, BOOLEAN focus) {
   control->Focus = focus ? 1 : 0;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS TuiSetFocusChecked(TuiControl* control, BOOLEAN focus) {
+  if (!focus) {
+    control->Focus = 0;
+    return EFI_SUCCESS;
+  }
+  if (ControlGetCondition(&control->Control) != CONDITION_NONE) return EFI_UNSUPPORTED;
+  control->Focus = 1;
   return EFI_SUCCESS;
 }

@@ -166,6 +166,9 @@ inline constexpr auto TuiMethodUnsupported = [](auto...) -> EFI_STATUS { return 
 EFI_STATUS TuiDestroyWithBuffer(TuiObject* object, BOOLEAN freeObject);
 // SetFocus that stores the flag unconditionally (the pop-ups).
 EFI_STATUS TuiSetFocusFlag(TuiControl* control, BOOLEAN focus);
+// SetFocus of the question classes: the focus is refused (EFI_UNSUPPORTED) while the question is
+// suppressed, grayed out or otherwise conditioned; dropping the focus is always taken.
+EFI_STATUS TuiSetFocusChecked(TuiControl* control, BOOLEAN focus);
 
 // The TuiObject and TuiControl methods, for the classes that build on them.
 EFI_STATUS TuiObjectCreate(TuiObject** object);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/post/boot_flow.h"
 #include "tests/host/textui/tui_test_support.h"
 #include "textui/message_box.h"
 #include "textui/popup_edit.h"
@@ -119,6 +120,21 @@ TEST(TuiObject, ControlTakesOnlyADisplayableRecordWithAnOpcode) {
   EXPECT_EQ(TuiGetControlHeight(control, nullptr, &lines), EFI_SUCCESS);
   EXPECT_EQ(lines, 1);
   TuiDestroy(control, TRUE);
+}
+
+TEST(TuiObject, CheckedFocusIsRefusedByAConditionedQuestion) {
+  Platform platform;
+  TuiControl control{};
+  control.Control = Record(CF_DISPLAYABLE, kSubtitle);
+  EXPECT_EQ(TuiSetFocusChecked(&control, TRUE), EFI_SUCCESS);
+  EXPECT_EQ(control.Focus, 1);
+  EXPECT_EQ(TuiSetFocusChecked(&control, FALSE), EFI_SUCCESS);
+  EXPECT_EQ(control.Focus, 0);
+  // Access level 3 hides a question from the user, who is the one at the keyboard.
+  control.Control.Flags |= 3u << 1;
+  gAccessLevel = 1;
+  EXPECT_EQ(TuiSetFocusChecked(&control, TRUE), EFI_UNSUPPORTED);
+  EXPECT_EQ(control.Focus, 0);
 }
 
 TEST(TuiObject, SharedDestroyFreesOnlyTheBufferTheClassOwns) {
