@@ -36,16 +36,23 @@ void WipeAndFree(CHAR16** buffer, UINTN bytes) {
   FreePoolAndClear(buffer);
 }
 
-// A zeroed buffer of capacity characters holding the old text, which is wiped and freed.
+// A zeroed buffer of capacity characters holding the old text, which is wiped and freed. The undo
+// copy, when there is one, is replaced by one of the same capacity.
 EFI_STATUS Regrow(TuiPopupEdit* edit, UINT32 capacity) {
-  CHAR16* grown = static_cast<CHAR16*>(PoolAllocZeroed(capacity * sizeof(CHAR16)));
-  if (!grown) return EFI_OUT_OF_RESOURCES;
+  PoolPtr<CHAR16> grown(static_cast<CHAR16*>(PoolAllocZeroed(capacity * sizeof(CHAR16))));
+  PoolPtr<CHAR16> undo(edit->Undo ? static_cast<CHAR16*>(PoolAllocZeroed(capacity * sizeof(CHAR16))) : nullptr);
+  if (!grown || (edit->Undo && !undo)) return EFI_OUT_OF_RESOURCES;
   if (edit->Text) {
     const UINTN keep = std::min<UINTN>(WideStrLen(edit->Text), capacity - 1u);
-    std::memcpy(grown, edit->Text, keep * sizeof(CHAR16));
+    std::memcpy(grown.Get(), edit->Text, keep * sizeof(CHAR16));
+  }
+  if (edit->Undo) {
+    std::memcpy(undo.Get(), edit->Undo, std::min<UINTN>(edit->TextCapacity, capacity - 1u) * sizeof(CHAR16));
+    WipeAndFree(&edit->Undo, TextBytes(edit));
+    edit->Undo = undo.Release();
   }
   WipeAndFree(&edit->Text, TextBytes(edit));
-  edit->Text = grown;
+  edit->Text = grown.Release();
   edit->TextCapacity = capacity;
   return EFI_SUCCESS;
 }
@@ -102,7 +109,7 @@ EFI_STATUS EditInitialize(TuiObject* object, const void* record) {
 
   status = Regrow(edit, edit->MaxLength + 1u);
   if (EFI_ERROR(status)) return status;
-  edit->Undo = static_cast<CHAR16*>(PoolAllocZeroed(TextBytes(edit)));
+  if (!edit->Undo) edit->Undo = static_cast<CHAR16*>(PoolAllocZeroed(TextBytes(edit)));
   if (!edit->Undo) return EFI_OUT_OF_RESOURCES;
   if (!edit->SavedScreen) edit->SavedScreen = TuiSaveScreen();
 

@@ -154,7 +154,8 @@ void DrawScrollBar(TuiPopupList* list, UINT8 attribute) {
 void DrawItem(TuiPopupList* list, UINT16 index, UINT16 row, UINT16 margin) {
   if (IsSeparator(list, index)) {
     if (!list->Border) return;
-    const UINT16 length = list->Scrolling ? list->Width - 2 : list->Width;
+    // While the list scrolls the line stops short of the scroll bar and has no right end.
+    const UINT16 length = list->Scrolling ? list->Width - 3 : list->Width;
     TuiDrawHorizontalLine(list->Column, row, length, BoxChar::TeeRight, list->Scrolling ? 0 : BoxChar::TeeLeft, 0);
     return;
   }

@@ -115,6 +115,12 @@ TEST_F(PopupEditTest, MaskedEditKeepsToItsLengthAndEscapeRestoresTheText) {
   EXPECT_EQ(std::u16string(edit->Text), u"ab");
   ASSERT_TRUE(gReport.has_value());
   EXPECT_FALSE(gReport->accepted);
+
+  // A text given later that is longer than the field grows the buffer and its undo copy together.
+  ASSERT_EQ(TuiPopupEditSetText(edit, u"123456789"), EFI_SUCCESS);
+  Press(edit, kBackspace);
+  Press(edit, kEscape);
+  EXPECT_EQ(std::u16string(edit->Text), u"123456789");
   TuiDestroy(edit, TRUE);
 }
 
