@@ -136,12 +136,13 @@ void FollowSelection(TuiPopupList* list) {
 }
 
 void DrawScrollBar(TuiPopupList* list, UINT8 attribute) {
+  const UINT32 shown = Shown(list);
+  if (!shown) return;
   const UINT16 column = list->Column + list->Width - 2;
   const CHAR16 up[] = {BoxChar::UpTriangle, 0};
   const CHAR16 down[] = {BoxChar::DownTriangle, 0};
   TuiDrawText(column, list->Row + 1, up, attribute);
   TuiDrawText(column, list->Row + list->Height - 2, down, attribute);
-  const UINT32 shown = Shown(list);
   const UINT32 window = list->Height - 2;
   const UINT32 thumbTop = window * list->FirstVisible / shown + list->Row + 2;
   const UINT32 thumbBottom = list->Row + window * list->LastVisible / shown + 2;
