@@ -2,7 +2,7 @@
 // driver's life and addressed by its variable index.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 // One variable's bytes: a pool buffer and its size. No buffer or size 0 is an empty entry.
@@ -48,3 +48,20 @@ EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* default
 void VarCacheFreeStoredCopy();
 // Frees every entry of gVarCache and the array.
 void VarCacheFree();
+
+// Reads (set false) or writes (set true) width bytes at offset of a variable's entry in array.
+// A set grows the entry (zero-filled) to offset + width; a get zero-fills the caller's bytes the
+// entry does not have.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
+// Stores width bytes at offset of the current value.
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
+// A fresh array of every variable's value as read from its store, into *array.
+EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array);
+
+// The standard and manufacturing defaults, one entry per variable index; null until built.
+extern VAR_CACHE_ENTRY* gVarCacheStdDefaults;
+extern VAR_CACHE_ENTRY* gVarCacheMfgDefaults;
+
+// Reads one variable again from its store into gVarCache (loading the cache first when there is
+// none); an entry whose store gives nothing keeps its value.
+void VarCacheReloadVariable(UINT32 index);
