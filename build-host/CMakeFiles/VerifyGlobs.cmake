@@ -8,6 +8,8 @@ set(OLD_GLOB
   "/work/wt/textui/board/standins/console_control.cpp"
   "/work/wt/textui/board/standins/debug_route.cpp"
   "/work/wt/textui/board/standins/key_code_input.cpp"
+  "/work/wt/textui/board/standins/setup_forms.cpp"
+  "/work/wt/textui/board/standins/variable_shadow.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -26,6 +28,7 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
 endif()
 
 # VEMO_STRING_SOURCES at resources/CMakeLists.txt:3 (file)
+# VEMO_FORMS_STRINGS at board/CMakeLists.txt:16 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/textui/resources/strings/*.str")
 set(OLD_GLOB
   "/work/wt/textui/resources/strings/chs.str"
@@ -42,7 +45,7 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   file(TOUCH_NOCREATE "/work/wt/textui/build-host/CMakeFiles/cmake.verify_globs")
 endif()
 
-# VEMO_TEST_VOLUME_INPUTS at tests/CMakeLists.txt:40 (file)
+# VEMO_TEST_VOLUME_INPUTS at tests/CMakeLists.txt:44 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/textui/tests/host/platform/volume/*")
 set(OLD_GLOB
   "/work/wt/textui/tests/host/platform/volume/blob.bin"
@@ -102,7 +105,29 @@ endif()
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/textui/core/*.cpp")
 set(OLD_GLOB
   "/work/wt/textui/core/forms/app_data.cpp"
+  "/work/wt/textui/core/forms/app_data_free.cpp"
+  "/work/wt/textui/core/forms/app_tables.cpp"
+  "/work/wt/textui/core/forms/conditions.cpp"
+  "/work/wt/textui/core/forms/dynamic_update.cpp"
+  "/work/wt/textui/core/forms/expressions/expr_evaluate.cpp"
+  "/work/wt/textui/core/forms/expressions/expr_questions.cpp"
+  "/work/wt/textui/core/forms/expressions/expr_stack.cpp"
+  "/work/wt/textui/core/forms/expressions/expr_strings.cpp"
+  "/work/wt/textui/core/forms/expressions/expr_value_eval.cpp"
   "/work/wt/textui/core/forms/form_browser.cpp"
+  "/work/wt/textui/core/forms/form_defaults.cpp"
+  "/work/wt/textui/core/forms/form_graph.cpp"
+  "/work/wt/textui/core/forms/form_walker.cpp"
+  "/work/wt/textui/core/forms/formset_parse.cpp"
+  "/work/wt/textui/core/forms/ifr_bytes.cpp"
+  "/work/wt/textui/core/forms/package_notify.cpp"
+  "/work/wt/textui/core/forms/question_fields.cpp"
+  "/work/wt/textui/core/forms/questions.cpp"
+  "/work/wt/textui/core/forms/ref_targets.cpp"
+  "/work/wt/textui/core/forms/refresh_events.cpp"
+  "/work/wt/textui/core/forms/send_form.cpp"
+  "/work/wt/textui/core/forms/unrecoverable_error.cpp"
+  "/work/wt/textui/core/forms/varstores.cpp"
   "/work/wt/textui/core/hii/display_services.cpp"
   "/work/wt/textui/core/hii/hii_strings.cpp"
   "/work/wt/textui/core/hii/language_list.cpp"
@@ -127,15 +152,26 @@ set(OLD_GLOB
   "/work/wt/textui/core/support/variables.cpp"
   "/work/wt/textui/core/support/wide_string.cpp"
   "/work/wt/textui/core/variables/var_cache.cpp"
+  "/work/wt/textui/core/variables/var_cache_reload.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
   file(TOUCH_NOCREATE "/work/wt/textui/build-host/CMakeFiles/cmake.verify_globs")
 endif()
 
-# VEMO_HOST_TESTS at tests/CMakeLists.txt:24 (file)
+# VEMO_HOST_TESTS at tests/CMakeLists.txt:27 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/textui/tests/host/*_test.cpp")
 set(OLD_GLOB
+  "/work/wt/textui/tests/host/board/variable_shadow_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/app_data_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/conditions_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/expressions/expr_evaluate_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/expressions/expr_value_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/form_defaults_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/form_graph_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/form_walker_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/ifr_bytes_test.cpp"
+  "/work/wt/textui/tests/host/core/forms/question_fields_test.cpp"
   "/work/wt/textui/tests/host/core/hii/display_services_test.cpp"
   "/work/wt/textui/tests/host/core/hii/hii_strings_test.cpp"
   "/work/wt/textui/tests/host/core/hooks/hook_table_test.cpp"
@@ -164,8 +200,14 @@ set(OLD_GLOB
   "/work/wt/textui/tests/host/platform/variables_test.cpp"
   "/work/wt/textui/tests/host/platform/volumes_test.cpp"
   "/work/wt/textui/tests/host/runtime/bytes_test.cpp"
+  "/work/wt/textui/tests/host/textui/action_input_test.cpp"
   "/work/wt/textui/tests/host/textui/draw_test.cpp"
+  "/work/wt/textui/tests/host/textui/hot_keys_test.cpp"
+  "/work/wt/textui/tests/host/textui/memo_test.cpp"
   "/work/wt/textui/tests/host/textui/message_box_test.cpp"
+  "/work/wt/textui/tests/host/textui/object_test.cpp"
+  "/work/wt/textui/tests/host/textui/popup_edit_test.cpp"
+  "/work/wt/textui/tests/host/textui/popup_list_test.cpp"
   "/work/wt/textui/tests/host/textui/screen_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
@@ -178,12 +220,15 @@ file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/textui/textui/*.cpp"
 set(OLD_GLOB
   "/work/wt/textui/textui/action_input.cpp"
   "/work/wt/textui/textui/draw.cpp"
+  "/work/wt/textui/textui/hot_key_table.cpp"
+  "/work/wt/textui/textui/hot_keys.cpp"
   "/work/wt/textui/textui/key_input.cpp"
   "/work/wt/textui/textui/memo.cpp"
   "/work/wt/textui/textui/message_box.cpp"
   "/work/wt/textui/textui/object.cpp"
   "/work/wt/textui/textui/popup.cpp"
   "/work/wt/textui/textui/popup_edit.cpp"
+  "/work/wt/textui/textui/popup_list.cpp"
   "/work/wt/textui/textui/screen.cpp"
   "/work/wt/textui/textui/text_services.cpp"
   "/work/wt/textui/textui/text_width.cpp"

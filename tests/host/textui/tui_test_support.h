@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "runtime/efi_globals.h"
+// The controls ask the forms for their conditions, which link services of the setup core that
+// are not built yet; their stand-ins go with the forms tests.
+#include "tests/host/core/forms/awaited_services.h"
 #include "tests/platform/platform.h"
 #include "textui/screen.h"
 
