@@ -18,23 +18,6 @@ constexpr UINTN kQuestionIdOffset = sizeof(EFI_IFR_OP_HEADER) + offsetof(EFI_IFR
 
 IFR_OPCODE OpcodeAt(const UINT8* opcode) { return IfrOpcodeAt(IfrBytesFrom(opcode), 0); }
 
-bool HasPrompt(UINT8 op) {
-  switch (op) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP: return true;
-    default: return false;
-  }
-}
-
 // The value of a ONE_OF_OPTION in the width its Type names.
 UINT64 OptionValue(const IFR_OPCODE& option) {
   constexpr UINTN kValue = offsetof(EFI_IFR_ONE_OF_OPTION, Value);
@@ -133,7 +116,7 @@ EFI_STATUS CollectOneOfOptions(const SETUP_CONTROL* control, OptionArrays& optio
 
 UINT16 IfrGetPromptId(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
-  return op && HasPrompt(op.OpCode) ? op.Field<UINT16>(kPromptOffset) : 0;
+  return op && IfrIsQuestionOpcode(op.OpCode) ? op.Field<UINT16>(kPromptOffset) : 0;
 }
 
 UINT16 IfrGetTitleId(const UINT8* opcode) {
