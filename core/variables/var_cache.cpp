@@ -25,8 +25,6 @@ VAR_CACHE_ENTRY* gVarCacheMfgDefaults = nullptr;
 UINT32 gVarCacheMfgDefaultsCount = 0;
 VAR_CACHE_ENTRY* gVarCacheAtEntry = nullptr;
 UINT32 gVarCacheAtEntryCount = 0;
-UINT16 gBootDisabledValue = 0xFFFF;
-UINT16 gDriverDisabledValue = 0xFFFF;
 UINT8 gVarCacheChanged = 0;
 
 namespace {

@@ -55,7 +55,8 @@ extern UINT32 gVarCacheMfgDefaultsCount;
 extern VAR_CACHE_ENTRY* gVarCacheAtEntry;
 extern UINT32 gVarCacheAtEntryCount;
 // The option numbers that stand for "Disabled" in cached BootOrder, DriverOrder and
-// LegacyDevOrder lists; the boot options layer sets them when it loads the options.
+// LegacyDevOrder lists; the boot options layer owns them and sets them when it loads the
+// options.
 extern UINT16 gBootDisabledValue;
 extern UINT16 gDriverDisabledValue;
 // Set whenever a setup variable changes through VarCacheSetValue; its readers clear it.

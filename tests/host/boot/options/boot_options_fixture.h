@@ -83,6 +83,7 @@ class BootOptionsTest : public ::testing::Test {
     Name(VAR_INDEX_DRIVER_ORDER, u"DriverOrder", EFI_GLOBAL_VARIABLE_GUID);
     gVariableList = reinterpret_cast<const OFFSET_LIST*>(list_.data());
     gVarCache = static_cast<VAR_CACHE_ENTRY*>(PoolAllocZeroed(kVariableCount * sizeof(VAR_CACHE_ENTRY)));
+    gVarCacheCount = kVariableCount;
   }
   ~BootOptionsTest() override {
     VarCacheFree();

@@ -41,6 +41,7 @@ class OptionSave : public BootOptionsTest {
     FreeBootOptions();
     VarCacheFree();
     gVarCache = static_cast<VAR_CACHE_ENTRY*>(PoolAllocZeroed(kVariableCount * sizeof(VAR_CACHE_ENTRY)));
+    gVarCacheCount = kVariableCount;
     ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
   }
 
