@@ -6,13 +6,20 @@
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/variables/defaults.h"
+#include "core/variables/order_save.h"
 #include "core/variables/var_cache.h"
 
 namespace {
 
-// The orders are rewritten by the boot options layer with their load options.
-bool IsOrderList(UINT32 index) {
-  return index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER || index == VAR_INDEX_LEGACY_ORDER;
+// Writes one variable; the orders go with their load options.
+EFI_STATUS SaveVariable(UINT32 index, const VAR_CACHE_ENTRY& entry) {
+  switch (index) {
+    case VAR_INDEX_BOOT_ORDER: return SaveBootOrder();
+    case VAR_INDEX_DRIVER_ORDER: return SaveDriverOrder();
+    // The legacy order is saved with the legacy groups, by the boot options layer.
+    case VAR_INDEX_LEGACY_ORDER: return EFI_SUCCESS;
+    default: return entry.Buffer && entry.Size ? VarStoreWrite(index, entry.Buffer, entry.Size) : EFI_SUCCESS;
+  }
 }
 
 // A write that failed matters only when the store does not already hold the value.
@@ -34,9 +41,7 @@ EFI_STATUS VarCacheSaveAll() {
   }
   EFI_STATUS result = EFI_SUCCESS;
   for (UINT32 i = 0; i < gVarCacheCount; ++i) {
-    const VAR_CACHE_ENTRY entry = gVarCache[i];
-    if (IsOrderList(i) || !entry.Buffer || !entry.Size) continue;
-    const EFI_STATUS status = VarStoreWrite(i, entry.Buffer, entry.Size);
+    const EFI_STATUS status = SaveVariable(i, gVarCache[i]);
     if (EFI_ERROR(status) && !EFI_ERROR(result) && !StoreHolds(i, gVarCache[i])) result = status;
   }
   StoredLanguageRefresh();

@@ -1,0 +1,9 @@
+// What saving the cache needs from the boot options layer, which defines it: the cached
+// BootOrder and DriverOrder turned back into the options' active flags and the stored orders.
+// Each writes the rest after a failure and returns the first one.
+#pragma once
+
+#include "uefi/base.h"
+
+EFI_STATUS SaveBootOrder();
+EFI_STATUS SaveDriverOrder();
