@@ -7,3 +7,7 @@
 
 EFI_STATUS SaveBootOrder();
 EFI_STATUS SaveDriverOrder();
+
+// Whether a boot (driver) option of that number exists and is hidden.
+bool BootOptionNumberIsHidden(UINT16 optionNumber);
+bool DriverOptionNumberIsHidden(UINT16 optionNumber);

@@ -12,6 +12,8 @@
 #include "core/support/variables.h"
 #include "core/support/wide_string.h"
 #include "core/variables/config_access.h"
+#include "core/variables/order_rebuild.h"
+#include "core/variables/order_save.h"
 #include "runtime/efi_globals.h"
 #include "uefi/runtime_services.h"
 
@@ -170,9 +172,29 @@ EFI_STATUS StoreLanguage(UINTN width, const void* value) {
   return EFI_SUCCESS;
 }
 
+// The whole cached order with the option chosen for position offset / 2.
+EFI_STATUS StoreOrderChoice(UINT32 index, UINTN offset, UINTN width, const void* value) {
+  VAR_CACHE_ENTRY& entry = gVarCache[index];
+  const UINTN count = entry.Size / sizeof(UINT16);
+  if (width < sizeof(UINT16) || !entry.Buffer || offset / sizeof(UINT16) >= count) return EFI_INVALID_PARAMETER;
+  UINT16 chosen = 0;
+  std::memcpy(&chosen, value, sizeof(chosen));
+  const bool boot = index == VAR_INDEX_BOOT_ORDER;
+  auto* order = static_cast<UINT16*>(PoolDuplicate(entry.Buffer, count * sizeof(UINT16)));
+  if (!order) return EFI_OUT_OF_RESOURCES;
+  const PoolPtr<UINT16> owned(order);
+  OrderListSetEntry({order, count}, offset / sizeof(UINT16), chosen, boot ? gBootDisabledValue : gDriverDisabledValue,
+                    boot ? BootOptionNumberIsHidden : DriverOptionNumberIsHidden);
+  std::memcpy(entry.Buffer, order, count * sizeof(UINT16));
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS StoreValue(UINT32 index, UINTN offset, UINTN width, const void* value) {
   if (!gVarCache || index >= gVarCacheCount) return EFI_INVALID_PARAMETER;
   if (index == VAR_INDEX_LANGUAGE) return StoreLanguage(width, value);
+  if (index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER) {
+    return StoreOrderChoice(index, offset, width, value);
+  }
   return VarCacheAccess(true, gVarCache, index, offset, width, const_cast<void*>(value));
 }
 

@@ -97,7 +97,8 @@ EFI_STATUS VarCacheResizeArrays(UINT32 count);
 // its position in the language list as a 16-bit word.
 EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, UINTN fromDefaults);
 // Stores a value into gVarCache. The language variable takes a position in the language list
-// and is written through at once. A value that cannot be converted stores nothing and is
+// and is written through at once; BootOrder and DriverOrder take the option chosen for the
+// position at offset and keep their shape. A value that cannot be converted stores nothing and is
 // EFI_INVALID_PARAMETER. Announces the change unless the variable is one of the quiet ones.
 EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
 // The conversion and the store only.

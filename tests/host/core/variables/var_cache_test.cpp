@@ -70,7 +70,7 @@ TEST_F(VarCacheTest, BookkeepingVariablesChangeQuietly) {
     EXPECT_EQ(VarCacheSetValue(index, 0, 1, &value), EFI_SUCCESS);
     EXPECT_EQ(gVarCacheChanged, 0) << index;
   }
-  for (const UINT32 index : {0u, 2u, 16u, 21u, 23u, 31u}) {
+  for (const UINT32 index : {0u, 2u, 5u, 16u, 21u, 31u}) {
     gVarCacheChanged = 0;
     EXPECT_EQ(VarCacheSetValue(index, 0, 1, &value), EFI_SUCCESS);
     EXPECT_EQ(gVarCacheChanged, 1) << index;
@@ -142,6 +142,20 @@ TEST_F(VarCacheTest, DisabledLegacyDevicesLoadAsTheDisabledValueUpToAGroupThatDo
   Load();
   EXPECT_EQ(VariableList::Cached(VAR_INDEX_LEGACY_ORDER),
             (Bytes8{2, 0, 0, 0, 6, 0, 1, 0, 0xFE, 0xFF, 5, 0, 0, 0, 4, 0, 0xFE, 0xFF, 7, 0, 0, 0, 9, 0, 3, 1}));
+}
+
+TEST_F(VarCacheTest, ChoosingInTheBootOrderRebuildsTheWholeList) {
+  VariableList::Preset(VAR_INDEX_BOOT_ORDER, {1, 0, 2, 0, 3, 0});
+  Load();
+  const UINT16 off = gBootDisabledValue;
+  EXPECT_EQ(VarCacheSetValue(VAR_INDEX_BOOT_ORDER, 0, 2, &off), EFI_SUCCESS);
+  EXPECT_EQ(VariableList::Cached(VAR_INDEX_BOOT_ORDER), (Bytes8{2, 0, 3, 0, 0xFF, 0xFF}));
+  const UINT16 three = 3;
+  EXPECT_EQ(VarCacheSetValue(VAR_INDEX_BOOT_ORDER, 0, 2, &three), EFI_SUCCESS);
+  EXPECT_EQ(VariableList::Cached(VAR_INDEX_BOOT_ORDER), (Bytes8{3, 0, 2, 0, 0xFF, 0xFF}));
+  // A position past the list is no choice at all.
+  EXPECT_EQ(VarCacheSetValue(VAR_INDEX_BOOT_ORDER, 6, 2, &three), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(VarCacheSetValue(VAR_INDEX_DRIVER_ORDER, 0, 2, &three), EFI_INVALID_PARAMETER);
 }
 
 TEST_F(VarCacheTest, CopiesAndTheReservedStore) {
