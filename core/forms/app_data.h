@@ -25,3 +25,8 @@ extern UINTN gFormSetCount;
 // Discards the working tables; the page, variable and form-set key lists are the setup data's
 // own again. Always EFI_SUCCESS.
 EFI_STATUS AppDataFree();
+
+// A pool copy of the first forms package of a package list when it begins with FORM_SET, else
+// null. listSize (optional) receives the exported list's size, packageLength (optional) the
+// package's length (0 when none).
+UINT8* IfrExportFormPackage(EFI_HII_HANDLE handle, UINT64* listSize, UINT64* packageLength);

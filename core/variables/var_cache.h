@@ -48,3 +48,20 @@ EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* default
 void VarCacheFreeStoredCopy();
 // Frees every entry of gVarCache and the array.
 void VarCacheFree();
+
+// Reads (set false) or writes (set true) width bytes at offset of a variable's entry in array.
+// A set grows the entry (zero-filled) to offset + width; a get zero-fills the caller's bytes the
+// entry does not have. An empty entry is first read from its store. EFI_INVALID_PARAMETER for an
+// index beyond the list, a null buffer, width 0 or an entry that has no value anywhere.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
+// width bytes at offset of the current value, or of the standard defaults when fromDefaults is
+// set or there is no cache.
+EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, bool fromDefaults);
+// Stores width bytes at offset of the current value.
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
+// A new pool copy of the current value: its first *size bytes, or all of it when *size is 0 or
+// larger; null and *size 0 when the variable has no current value.
+void* VarCacheGetCopy(UINT32 index, UINTN* size);
+
+// The standard defaults, one entry per variable index; null until they are built.
+extern VAR_CACHE_ENTRY* gVarCacheStdDefaults;
