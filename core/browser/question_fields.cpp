@@ -23,6 +23,27 @@ constexpr UINTN kOptionTypeAt = 5;
 constexpr UINT8 kNumericSizeMask = 0x03;
 constexpr UINT8 kDateWidth = 4;
 constexpr UINT8 kTimeWidth = 3;
+constexpr UINTN kPromptAt = 2;
+constexpr UINTN kHelpAt = 4;
+constexpr UINTN kFormTitleAt = 4;
+constexpr UINTN kFormSetTitleAt = 18;
+constexpr UINTN kSizesAt = 13;        // PASSWORD: UINT16 MinSize, MaxSize; STRING: UINT8 MinSize, MaxSize
+constexpr UINTN kNumericDataAt = 14;  // NUMERIC: minimum, maximum, step in its width
+constexpr UINT16 kTextWidth = 2;
+
+// Control types whose value width the control layer answers.
+constexpr UINT16 kControlTypeText = 3;
+constexpr UINT16 kControlTypeDate = 4;
+constexpr UINT16 kControlTypeTime = 5;
+constexpr UINT16 kControlTypeOneOf = 6;
+constexpr UINT16 kControlTypeCheckbox = 10;
+constexpr UINT16 kControlTypeNumeric = 11;
+constexpr UINT16 kControlTypePassword = 13;
+constexpr UINT16 kControlTypeOrderedList = 15;
+constexpr UINT16 kControlTypeString = 19;
+
+constexpr UINT32 kPasswordRecordIndex = 5;
+constexpr UINT32 kDriveSecurityIndex = 6;
 
 // The opcode's bytes, as long as its header says.
 Bytes OpcodeBytes(const UINT8* opcode) { return opcode ? Bytes(opcode, IfrOpcodeLength(opcode)) : Bytes{}; }
@@ -55,6 +76,27 @@ UINT8 OptionWidth(UINT8 type) {
     case EFI_IFR_TYPE_NUM_SIZE_16: return 2;
     case EFI_IFR_TYPE_NUM_SIZE_32: return 4;
     case EFI_IFR_TYPE_NUM_SIZE_64: return 8;
+    default: return 0;
+  }
+}
+
+// The NUMERIC field k (0 minimum, 1 maximum, 2 step) in the width of its size flags.
+UINT64 NumericField(const UINT8* opcode, UINTN k) {
+  if (IfrOpcodeLength(opcode) <= kQuestionFlagsAt) return 0;
+  const UINTN width = UINTN{1} << (opcode[kQuestionFlagsAt] & kNumericSizeMask);
+  const Bytes field = ByteReader(OpcodeBytes(opcode)).At(kNumericDataAt + k * width).ReadBytes(width);
+  UINT64 value = 0;
+  for (UINTN i = field.size(); i-- > 0;) value = value << 8 | field[i];
+  return value;
+}
+
+// Minimum (k 0) or maximum (k 1) of a NUMERIC, PASSWORD or STRING.
+UINT64 Bound(const UINT8* opcode, UINTN k) {
+  if (!opcode) return 0;
+  switch (opcode[0]) {
+    case EFI_IFR_NUMERIC_OP: return NumericField(opcode, k);
+    case EFI_IFR_PASSWORD_OP: return Field<UINT16>(opcode, kSizesAt + k * sizeof(UINT16));
+    case EFI_IFR_STRING_OP: return Field<UINT8>(opcode, kSizesAt + k);
     default: return 0;
   }
 }
@@ -129,4 +171,50 @@ UINT16 QuestionValueWidth(const SETUP_CONTROL& control) {
   UINT8 width = 0;
   IfrGetOptionValueType(control, &type, &width);
   return static_cast<UINT16>(width * Field<UINT8>(opcode, kMaxContainersAt));
+}
+
+UINT16 IfrGetHelpId(const UINT8* opcode) {
+  if (!opcode || (opcode[0] != EFI_IFR_TEXT_OP && (!IsQuestion(opcode[0])))) return 0;
+  return Field<UINT16>(opcode, kHelpAt);
+}
+
+UINT16 IfrGetPromptId(const UINT8* opcode) {
+  return opcode && IsQuestion(opcode[0]) ? Field<UINT16>(opcode, kPromptAt) : 0;
+}
+
+UINT16 IfrGetTitleId(const UINT8* opcode) {
+  if (!opcode) return 0;
+  switch (opcode[0]) {
+    case EFI_IFR_FORM_OP: return Field<UINT16>(opcode, kFormTitleAt);
+    case EFI_IFR_SUBTITLE_OP: return Field<UINT16>(opcode, kPromptAt);
+    case EFI_IFR_FORM_SET_OP: return Field<UINT16>(opcode, kFormSetTitleAt);
+    default: return 0;
+  }
+}
+
+UINT64 IfrGetMinimum(const UINT8* opcode) { return Bound(opcode, 0); }
+UINT64 IfrGetMaximum(const UINT8* opcode) { return Bound(opcode, 1); }
+UINT64 IfrGetStep(const UINT8* opcode) {
+  return opcode && opcode[0] == EFI_IFR_NUMERIC_OP ? NumericField(opcode, 2) : 0;
+}
+
+UINT16 ControlGetValueWidth(const SETUP_CONTROL& control) {
+  const UINT8* opcode = ControlOpcode(control);
+  switch (control.Type) {
+    case kControlTypeText: return kTextWidth;
+    case kControlTypeDate: return kDateWidth;
+    case kControlTypeTime: return kTimeWidth;
+    case kControlTypeOneOf:
+    case kControlTypeCheckbox:
+    case kControlTypeNumeric:
+    case kControlTypePassword:
+    case kControlTypeString: return IfrGetStorageWidth(opcode);
+    case kControlTypeOrderedList:
+      return opcode && opcode[0] == EFI_IFR_ORDERED_LIST_OP ? Field<UINT8>(opcode, kMaxContainersAt) : 0;
+    default: return 0;
+  }
+}
+
+bool ControlIsPasswordStore(const SETUP_CONTROL& control) {
+  return control.VariableIndex == kPasswordRecordIndex || control.VariableIndex == kDriveSecurityIndex;
 }

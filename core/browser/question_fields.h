@@ -32,3 +32,21 @@ inline const UINT8* ControlOpcode(const SETUP_CONTROL& control) {
 // Bytes of a question's whole value: an ordered list holds MaxContainers values of its options'
 // width; any other question its storage width.
 UINT16 QuestionValueWidth(const SETUP_CONTROL& control);
+
+// String ids of a question's texts: the help of TEXT and of questions, the prompt of questions,
+// the title of FORM, SUBTITLE and FORM_SET.
+UINT16 IfrGetHelpId(const UINT8* opcode);
+UINT16 IfrGetPromptId(const UINT8* opcode);
+UINT16 IfrGetTitleId(const UINT8* opcode);
+// NUMERIC bounds and step in the width of its size flags; PASSWORD and STRING MinSize and MaxSize
+// (no step).
+UINT64 IfrGetMinimum(const UINT8* opcode);
+UINT64 IfrGetMaximum(const UINT8* opcode);
+UINT64 IfrGetStep(const UINT8* opcode);
+
+// Bytes of a control's value by its type: TEXT 2, DATE 4, TIME 3, the storage width of one-of,
+// checkbox, numeric, password and string questions, an ordered list's MaxContainers; others 0.
+UINT16 ControlGetValueWidth(const SETUP_CONTROL& control);
+
+// Whether the control's variable holds passwords: the password record or the drive security one.
+bool ControlIsPasswordStore(const SETUP_CONTROL& control);

@@ -79,7 +79,7 @@ TEST(PackageNotifyProcess, DropsRepeatedCancellingAndForeignNotifications) {
       {"NA RB AB", 0, "NA RB AB", EFI_SUCCESS},
       {"AA RB AB", 0, "AA RB AB", EFI_SUCCESS},
       {"AA AB RB", 'B', "AA", EFI_SUCCESS},  // a pending removal's later notifications go
-      {"AA RA", 0, "AA RA", EFI_SUCCESS},      // the nodes after the removal are not looked at
+      {"AA RA", 0, "AA RA", EFI_SUCCESS},    // the nodes after the removal are not looked at
   };
   for (const CASE& c : cases) {
     Platform platform;
