@@ -3,6 +3,7 @@
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
 #include "board/standins/key_code_input.h"
+#include "board/standins/setup_forms.h"
 #include "board/standins/variable_shadow.h"
 #include "runtime/debug.h"
 #include "runtime/image_entry.h"
@@ -13,5 +14,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallVariableShadow();
   InstallConsoleControl();
   InstallKeyCodeInput();
+  PublishSetupForms();
+  InstallDefaultStores();
   return EFI_SUCCESS;
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr UINT16 kControlTypeSubmenu = 1;
-constexpr UINT32 kControlFlagCallback = 0x20;
 constexpr UINTN kPromptAt = 2;
 constexpr UINTN kQuestionConfigAt = 13;
 constexpr UINTN kNumericFlagsAt = 13;
@@ -30,7 +28,7 @@ UINTN gSavedQuestionValueSize = 0;
 // The text typed for a password question.
 Secret gSavedQuestionText;
 
-bool HasCallback(const SETUP_CONTROL& control) { return control.Flags & kControlFlagCallback; }
+bool HasCallback(const SETUP_CONTROL& control) { return control.Flags & CF_CALLBACK; }
 
 EFI_HII_HANDLE HandleOf(const SETUP_CONTROL& control) { return reinterpret_cast<EFI_HII_HANDLE>(control.HiiHandle); }
 
@@ -183,13 +181,14 @@ void ForgetSavedValues() {
 }
 
 EFI_STATUS InvokeQuestion(const SETUP_CONTROL& control, UINT16 questionId, EFI_BROWSER_ACTION action) {
-  const UINT8* opcode = ControlOpcode(control);
+  // An opcode outside its form set's IFR reads as no opcode.
+  const UINT8* opcode = IfrOpcodeLength(ControlOpcode(control)) ? ControlOpcode(control) : nullptr;
   if (!opcode && action != EFI_BROWSER_ACTION_FORM_OPEN) return EFI_UNSUPPORTED;
   CALLBACK_VALUE value;
   EFI_STATUS status = PrepareValue(control, opcode, action, &value);
   if (EFI_ERROR(status)) return status;
   status = CallInContext(control, questionId, &value, action);
-  if (control.Type == kControlTypeSubmenu || action == EFI_BROWSER_ACTION_FORM_OPEN) return status;
+  if (control.Type == CTRL_SUBMENU || action == EFI_BROWSER_ACTION_FORM_OPEN) return status;
 
   const bool stored = status == EFI_SUCCESS || status == EFI_NOT_FOUND;
   if (stored && CarriesValue(opcode[0]) && !gFormDiscardRequested) {
@@ -241,7 +240,7 @@ EFI_STATUS QuestionInvokeCallback(const SETUP_CONTROL* control, UINT16 questionI
 
 EFI_STATUS QuestionInvokeCallbackOther(const SETUP_CONTROL* control, UINT16 questionId) {
   const UINT8* opcode = control ? ControlOpcode(*control) : nullptr;
-  if (!opcode) return EFI_UNSUPPORTED;
+  if (!IfrOpcodeLength(opcode)) return EFI_UNSUPPORTED;
   CALLBACK_VALUE value;
   EFI_STATUS status = AllocateValue(&value, 0);
   if (EFI_ERROR(status)) return status;

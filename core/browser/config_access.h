@@ -4,7 +4,7 @@
 // an action.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 #include "uefi/protocol/hii_config_access.h"
 

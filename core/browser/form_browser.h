@@ -7,7 +7,8 @@
 extern EFI_FORM_BROWSER2_PROTOCOL gFormBrowser2;
 
 // The form sets of the running SendForm, which the application data build reads while they are
-// set: the caller's handles that have forms, in its order, and its FormSetGuid (null when none).
+// set: the caller's handles that have forms, in its order (null outside SendForm), and its
+// FormSetGuid (null when it gave none).
 extern EFI_HII_HANDLE* gSendFormHandles;
 extern UINTN gSendFormHandleCount;
 extern const EFI_GUID* gSendFormGuid;

@@ -3,6 +3,7 @@
 // idle, after redundant and cancelling notifications have been dropped.
 #pragma once
 
+#include "core/forms/records.h"
 #include "uefi/base.h"
 #include "uefi/hii/package.h"
 #include "uefi/protocol/hii_database.h"
@@ -60,6 +61,11 @@ EFI_STATUS PackageNotifyProcess();
 
 // Drops every queued notification; for the end of a setup run.
 void PackageNotifyDropAll();
+
+// Offers a new page of a replacement form set the slot of a removed page with its FormId: the
+// page takes the slot's number when both have as many controls. EFI_SUCCESS when the page was
+// placed; EFI_UNSUPPORTED when it must be appended.
+EFI_STATUS PageSlotReuse(const SETUP_PAGE* page, UINTN size);
 
 // Closes a form-set change: a pending removal is finished and the removed pages' slots are freed.
 // EFI_UNSUPPORTED when nothing is built.

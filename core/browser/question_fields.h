@@ -3,31 +3,19 @@
 // answers 0.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/browser/questions.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
-
-// The page against which name/value stores are resolved.
-extern UINTN gCurrentPageIndex;
 
 // An opcode's length (the low 7 bits of its second byte).
 UINT8 IfrOpcodeLength(const UINT8* opcode);
-
-// Bytes of the question's value: ONE_OF and NUMERIC by their size flags, CHECKBOX 1, PASSWORD and
-// STRING twice their MaxSize, DATE 4, TIME 3; others 0.
-UINT16 IfrGetStorageWidth(const UINT8* opcode);
-
-// VarStoreInfo of a question: its offset in a buffer store; 0 when the question's store is a
-// name/value store of the current page's form set, whose values each have a variable of their own.
-UINT16 IfrGetVarOffset(const UINT8* opcode);
 
 // The type and byte width of the first ONE_OF_OPTION in the question's scope (0 and 0 when none).
 // The walk ends at the scope's END and at an opcode whose length cannot hold its header.
 void IfrGetOptionValueType(const SETUP_CONTROL& control, UINT8* type, UINT8* width);
 
 // The opcode a control record points to, or null.
-inline const UINT8* ControlOpcode(const SETUP_CONTROL& control) {
-  return reinterpret_cast<const UINT8*>(static_cast<UINTN>(control.Opcode));
-}
+inline const UINT8* ControlOpcode(const SETUP_CONTROL& control) { return control.Opcode; }
 
 // Bytes of a question's whole value: an ordered list holds MaxContainers values of its options'
 // width; any other question its storage width.
@@ -43,10 +31,6 @@ UINT16 IfrGetTitleId(const UINT8* opcode);
 UINT64 IfrGetMinimum(const UINT8* opcode);
 UINT64 IfrGetMaximum(const UINT8* opcode);
 UINT64 IfrGetStep(const UINT8* opcode);
-
-// Bytes of a control's value by its type: TEXT 2, DATE 4, TIME 3, the storage width of one-of,
-// checkbox, numeric, password and string questions, an ordered list's MaxContainers; others 0.
-UINT16 ControlGetValueWidth(const SETUP_CONTROL& control);
 
 // Whether the control's variable holds passwords: the password record or the drive security one.
 bool ControlIsPasswordStore(const SETUP_CONTROL& control);

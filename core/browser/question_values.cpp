@@ -1,9 +1,14 @@
 #include "core/browser/question_values.h"
 
+#include <cstring>
+
 #include "core/browser/browser_context.h"
+#include "core/browser/config_access.h"
 #include "core/browser/package_notify.h"
 #include "core/browser/question_fields.h"
+#include "core/browser/questions.h"
 #include "core/hii/hii_strings.h"
+#include "core/support/pool.h"
 #include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
 #include "uefi/hii/ifr.h"
@@ -37,8 +42,8 @@ constexpr UINT8 kMaxHour = 23;
 constexpr UINT8 kMaxMinuteOrSecond = 59;
 
 bool Storage(const UINT8* opcode, UINT8* storage) {
-  if (!opcode || (opcode[0] != EFI_IFR_DATE_OP && opcode[0] != EFI_IFR_TIME_OP)) return false;
   if (IfrOpcodeLength(opcode) <= kStorageFlagsAt) return false;
+  if (opcode[0] != EFI_IFR_DATE_OP && opcode[0] != EFI_IFR_TIME_OP) return false;
   *storage = opcode[kStorageFlagsAt] & kStorageMask;
   return true;
 }
@@ -136,4 +141,48 @@ EFI_STATUS ConfigAccessNotifyChanged(EFI_HII_HANDLE handle, UINT16 questionId, U
     access->Callback(access, EFI_BROWSER_ACTION_CHANGED, questionId, EFI_IFR_TYPE_NUM_SIZE_64, &typed, &request);
   }
   return AppDataFinishUpdate();
+}
+
+namespace {
+
+bool ReloadsFromStore(UINT16 type) {
+  switch (type) {
+    case CTRL_ONE_OF:
+    case CTRL_CHECKBOX:
+    case CTRL_NUMERIC:
+    case CTRL_PASSWORD:
+    case CTRL_ORDERED_LIST:
+    case CTRL_STRING: return true;
+    default: return false;
+  }
+}
+
+bool KeptOutsideVariables(const SETUP_CONTROL& control) {
+  UINT8 storage = 0;
+  return Storage(ControlOpcode(control), &storage) && storage != kStorageVariable;
+}
+
+}  // namespace
+
+// The stored bytes are read whole, so a store shorter than the question's place leaves the cache
+// as it is.
+EFI_STATUS QuestionReloadValue(const SETUP_CONTROL* control) {
+  if (!control) return EFI_INVALID_PARAMETER;
+  if (KeptOutsideVariables(*control)) return EFI_SUCCESS;
+  if (!ReloadsFromStore(control->Type)) return EFI_UNSUPPORTED;
+  const UINT16 offset = IfrGetVarOffset(ControlOpcode(*control));
+  const UINT16 width = QuestionValueWidth(*control);
+  if (width == 0) return EFI_SUCCESS;
+  UINTN size = 0;
+  const PoolPtr<UINT8> stored(static_cast<UINT8*>(VarStoreRead(control->VariableIndex, &size)));
+  if (!stored || size < UINTN{offset} + width) return EFI_SUCCESS;
+  const PoolPtr<UINT8> cached(static_cast<UINT8*>(PoolAllocZeroed(width)));
+  if (!cached) return EFI_OUT_OF_RESOURCES;
+  VarCacheAccess(false, gVarCache, control->VariableIndex, offset, width, cached.Get());
+  if (std::memcmp(cached.Get(), stored.Get() + offset, width) != 0) {
+    return VarCacheAccess(true, gVarCache, control->VariableIndex, offset, width, stored.Get() + offset);
+  }
+  if (control->Flags & CF_CALLBACK)
+    return QuestionInvokeCallback(control, control->QuestionId, QUESTION_CALLBACK_RETRIEVE);
+  return EFI_SUCCESS;
 }

@@ -2,7 +2,7 @@
 // clock, and the CHANGED notice for a value the browser changed on its own.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 #include "uefi/hii/package.h"
 

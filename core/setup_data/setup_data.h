@@ -4,7 +4,7 @@
 // setup core for the driver's life; only the two title string ids in it are ever written.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "runtime/bytes.h"
 #include "uefi/base.h"
 

@@ -2,7 +2,7 @@
 // reaches through HII Config Routing.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 // The ConfigHdr of a variable's store as new pool text: "GUID=" the GUID's bytes in memory order,

@@ -109,8 +109,6 @@ void VarCacheFreeStoredCopy() {
 
 void VarCacheFree() { FreeEntries(&gVarCache, OffsetListCount(gVariableList)); }
 
-VAR_CACHE_ENTRY* gVarCacheStdDefaults = nullptr;
-
 // The special variables' conversions (language, boot, driver and legacy orders) and the
 // value-changed hook are not made here yet: every index stores its bytes as given.
 EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer) {

@@ -2,7 +2,7 @@
 // driver's life and addressed by its variable index.
 #pragma once
 
-#include "core/forms/setup_records.h"
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 // One variable's bytes: a pool buffer and its size. No buffer or size 0 is an empty entry.
@@ -51,17 +51,23 @@ void VarCacheFree();
 
 // Reads (set false) or writes (set true) width bytes at offset of a variable's entry in array.
 // A set grows the entry (zero-filled) to offset + width; a get zero-fills the caller's bytes the
-// entry does not have. An empty entry is first read from its store. EFI_INVALID_PARAMETER for an
-// index beyond the list, a null buffer, width 0 or an entry that has no value anywhere.
+// entry does not have.
 EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
 // width bytes at offset of the current value, or of the standard defaults when fromDefaults is
 // set or there is no cache.
 EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, bool fromDefaults);
-// Stores width bytes at offset of the current value.
-EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
 // A new pool copy of the current value: its first *size bytes, or all of it when *size is 0 or
 // larger; null and *size 0 when the variable has no current value.
 void* VarCacheGetCopy(UINT32 index, UINTN* size);
+// Stores width bytes at offset of the current value.
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
+// A fresh array of every variable's value as read from its store, into *array.
+EFI_STATUS VarCacheBuildFromStored(VAR_CACHE_ENTRY** array);
 
-// The standard defaults, one entry per variable index; null until they are built.
+// The standard and manufacturing defaults, one entry per variable index; null until built.
 extern VAR_CACHE_ENTRY* gVarCacheStdDefaults;
+extern VAR_CACHE_ENTRY* gVarCacheMfgDefaults;
+
+// Reads one variable again from its store into gVarCache (loading the cache first when there is
+// none); an entry whose store gives nothing keeps its value.
+void VarCacheReloadVariable(UINT32 index);

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/forms/app_data.h"
-#include "core/forms/setup_records.h"
+#include "core/forms/ifr_bytes.h"
+#include "core/forms/records.h"
 #include "core/hii/hii_strings.h"
 #include "core/setup_data/setup_data.h"
 #include "core/variables/var_cache.h"
@@ -166,3 +167,16 @@ inline std::vector<SETUP_VARIABLE> Stores(const std::vector<SETUP_VARIABLE>& sto
   return list;
 }
 inline UINT32 StoreIndex(UINT32 k) { return k == 0 ? 0 : 15 + k; }
+
+// IFR bytes a test made, registered as the build registers a form set's forms package.
+class IfrBlock {
+ public:
+  IfrBlock(const UINT8* bytes, UINTN size) : bytes_(bytes) { IfrBlockAdd(bytes, size); }
+  explicit IfrBlock(const std::vector<UINT8>& bytes) : IfrBlock(bytes.data(), bytes.size()) {}
+  ~IfrBlock() { IfrBlockRemove(bytes_); }
+  IfrBlock(const IfrBlock&) = delete;
+  IfrBlock& operator=(const IfrBlock&) = delete;
+
+ private:
+  const UINT8* bytes_;
+};

@@ -89,14 +89,17 @@ SETUP_CONTROL Question(const FormSetDriver& driver, const UINT8* opcode, UINT16 
   control.QuestionId = kQuestionId;
   control.Type = type;
   control.Flags = kCallbackFlags;
-  control.Opcode = reinterpret_cast<UINT64>(opcode);
+  control.Opcode = opcode;
   return control;
 }
 
-// The application data as built: one collected form set, the driver's.
+// The application data as built: one collected form set, the driver's, whose questions are these.
 class BuiltForms {
  public:
   explicit BuiltForms(const FormSetDriver& driver) {
+    IfrBlockAdd(kOneOf, sizeof(kOneOf));
+    IfrBlockAdd(kOrderedList, sizeof(kOrderedList));
+    IfrBlockAdd(kRef, sizeof(kRef));
     entries_[0].HiiHandle = driver.hii;
     entries_[1].HiiHandle = driver.hii;
     gFormSetTable = entries_;
@@ -104,6 +107,9 @@ class BuiltForms {
     gPageDataBase = page_;
   }
   ~BuiltForms() {
+    IfrBlockRemove(kOneOf);
+    IfrBlockRemove(kOrderedList);
+    IfrBlockRemove(kRef);
     gFormSetTable = nullptr;
     gFormSetCount = 0;
     gPageDataBase = nullptr;

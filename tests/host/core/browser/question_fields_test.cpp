@@ -43,6 +43,7 @@ TEST(IfrFields, ReadOnlyInsideTheOpcode) {
   };
   for (const CASE& c : cases) {
     const UINT8* op = c.Opcode.data();
+    const IfrBlock block(c.Opcode);
     SCOPED_TRACE(testing::Message() << "opcode " << int(op[0]) << " length " << int(op[1]));
     EXPECT_EQ(IfrGetPromptId(op), c.Prompt);
     EXPECT_EQ(IfrGetHelpId(op), c.Help);
@@ -84,15 +85,16 @@ TEST(IfrFields, OptionWalksEndAtAZeroLength) {
                     0,
                     0,
                     0};  // length 0
+  const IfrBlock block(list);
   SETUP_CONTROL control{};
-  control.Opcode = reinterpret_cast<UINT64>(list.data());
+  control.Opcode = list.data();
   control.Type = 15;
   UINT8 type = 0xFF;
   UINT8 width = 0xFF;
   IfrGetOptionValueType(control, &type, &width);
   EXPECT_EQ(width, 0);
   EXPECT_EQ(QuestionValueWidth(control), 0);
-  EXPECT_EQ(ControlGetValueWidth(control), 4) << "MaxContainers";
+  EXPECT_EQ(ControlGetValueWidth(&control), 4) << "MaxContainers";
 }
 
 TEST(IfrFields, ANameValueQuestionOfTheCurrentFormSetHasOffsetZero) {
@@ -103,6 +105,7 @@ TEST(IfrFields, ANameValueQuestionOfTheCurrentFormSetHasOffsetZero) {
   nameValue.VarStoreId = 3;
   VariableList variables({nameValue});
   const Ifr question = {EFI_IFR_CHECKBOX_OP, 14, 1, 0, 2, 0, 9, 0, 3, 0, 0x22, 0, 0, 0};
+  const IfrBlock block(question);
   EXPECT_EQ(IfrGetVarOffset(question.data()), 0x22) << "no page of that form set is current";
 
   UINT8 page[sizeof(SETUP_PAGE) + 8]{};
@@ -121,10 +124,12 @@ TEST(QuestionSetDateTime, KeepsAValidStoredFieldForOneOutOfRange) {
   VariableList variables({BufferStore(driver.hii, u"Setup", 8)});
   const Ifr date = {EFI_IFR_DATE_OP, 14, 1, 0, 2, 0, 9, 0, 0, 0, 2, 0, 0, 0};
   const Ifr time = {EFI_IFR_TIME_OP, 14, 1, 0, 2, 0, 9, 0, 0, 0, 5, 0, 0, 0};
+  const IfrBlock dateBlock(date);
+  const IfrBlock timeBlock(time);
   SETUP_CONTROL dateControl{};
-  dateControl.Opcode = reinterpret_cast<UINT64>(date.data());
+  dateControl.Opcode = date.data();
   SETUP_CONTROL timeControl = dateControl;
-  timeControl.Opcode = reinterpret_cast<UINT64>(time.data());
+  timeControl.Opcode = time.data();
 
   const UINT8 stored[] = {0, 0, 0xE8, 0x07, 5, 40, 0, 0};  // 2024, month 5, day 40
   ASSERT_EQ(VarCacheSetValue(0, 0, sizeof(stored), stored), EFI_SUCCESS);
@@ -151,8 +156,10 @@ TEST(QuestionSetDateTime, GoesToTheClockForClockStorage) {
   Platform platform;
   const Ifr date = {EFI_IFR_DATE_OP, 14, 1, 0, 2, 0, 9, 0, 0, 0, 0, 0, 0, 0x10};
   const Ifr other = {EFI_IFR_DATE_OP, 14, 1, 0, 2, 0, 9, 0, 0, 0, 0, 0, 0, 0x30};
+  const IfrBlock dateBlock(date);
+  const IfrBlock otherBlock(other);
   SETUP_CONTROL control{};
-  control.Opcode = reinterpret_cast<UINT64>(date.data());
+  control.Opcode = date.data();
   EFI_TIME t{};
   ASSERT_EQ(QuestionGetDateTime(control, &t), EFI_SUCCESS);
   t.Year = 2031;
@@ -160,7 +167,7 @@ TEST(QuestionSetDateTime, GoesToTheClockForClockStorage) {
   EFI_TIME again{};
   ASSERT_EQ(QuestionGetDateTime(control, &again), EFI_SUCCESS);
   EXPECT_EQ(again.Year, 2031);
-  control.Opcode = reinterpret_cast<UINT64>(other.data());
+  control.Opcode = other.data();
   EXPECT_EQ(QuestionSetDateTime(control, t), EFI_UNSUPPORTED);
 }
 
