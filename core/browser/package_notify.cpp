@@ -154,12 +154,3 @@ EFI_STATUS PackageNotifyProcess() {
 void PackageNotifyDropAll() {
   while (gPackageNotifyQueue && gPackageNotifyQueue->Head) PackageNotifyUnlink(gPackageNotifyQueue->Head);
 }
-
-EFI_STATUS AppDataFinishUpdate() {
-  if (gDynamicUpdatePending && gRemovedFormSetHandle) {
-    gDynamicUpdatePending = false;
-    gRemovedFormSetHandle = nullptr;
-  }
-  if (!gPageDataBase || gFormSetCount == 0) return EFI_UNSUPPORTED;
-  return EFI_SUCCESS;
-}

@@ -67,6 +67,18 @@ void PackageNotifyDropAll();
 // placed; EFI_UNSUPPORTED when it must be appended.
 EFI_STATUS PageSlotReuse(const SETUP_PAGE* page, UINTN size);
 
+// Applies the queue when setup is idle: drops what PackageNotifyProcess finds redundant, then adds,
+// removes or parses again each form set named, oldest first, and empties the queue.
+void PackageNotifyApply();
+
+// Adds a form set published while setup runs (package null: exported now) and parses it. The
+// parse's status; EFI_SUCCESS when nothing is built or the list has no forms.
+EFI_STATUS AppDataAddFormSet(EFI_HII_HANDLE handle, UINT8* package);
+// Takes a form set's pages out: they keep their slots, marked removed, until the update is
+// finished; their controls are free for reuse. Always EFI_SUCCESS.
+EFI_STATUS AppDataRemoveFormSet(EFI_HII_HANDLE handle);
+// Parses an entry's package into the finished tables. The parse's status.
+EFI_STATUS AppDataParseFormSet(FORMSET_ENTRY* entry);
 // Closes a form-set change: a pending removal is finished and the removed pages' slots are freed.
 // EFI_UNSUPPORTED when nothing is built.
 EFI_STATUS AppDataFinishUpdate();

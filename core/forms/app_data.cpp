@@ -354,14 +354,6 @@ EFI_STATUS PlaceStaticPage(UINTN j, const std::vector<STATIC_LINK>& links) {
   return status;
 }
 
-EFI_STATUS WriteDynamicPageCount() {
-  const EFI_STATUS status =
-      gRT->SetVariable(u"DynamicPageCount", &DYNAMIC_PAGE_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                       sizeof(gDynamicPageCount), &gDynamicPageCount);
-  VarCacheReloadVariable(kDynamicPageCountIndex);
-  return status;
-}
-
 }  // namespace
 
 // ---- Interface ---------------------------------------------------------------------------------
@@ -511,5 +503,13 @@ EFI_STATUS RootPageAddLink(UINT16 type, UINT64 hiiHandle, UINT16 destination, UI
   if (!EFI_ERROR(status) && gRootEntryCount == kRootEntriesBeforeSpacer) status = RootPageAppendOffset(0);
   if (!EFI_ERROR(status)) status = RootPageAppendOffset(offset);
   if (!EFI_ERROR(status)) ++gRootEntryCount;
+  return status;
+}
+
+EFI_STATUS WriteDynamicPageCount() {
+  const EFI_STATUS status =
+      gRT->SetVariable(u"DynamicPageCount", &DYNAMIC_PAGE_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                       sizeof(gDynamicPageCount), &gDynamicPageCount);
+  VarCacheReloadVariable(kDynamicPageCountIndex);
   return status;
 }
