@@ -26,7 +26,7 @@ from pathlib import Path
 import setupdata
 import strings
 from setupdata import Control, FormsetKey, Page, SetupData, Variable
-from vemo_build import ByteReader, FormatError, SourceError, format_guid, is_guid_text, parse_guid, run_tool
+from vemo_build import ByteReader, FormatError, LineReader, SourceError, format_guid, is_guid_text, parse_guid, run_tool
 
 # ---------------------------------------------------------------------------------------------
 # IFR (UEFI 2.10 section 33.3.8)
@@ -221,66 +221,11 @@ FIRST_QUESTION_ID = 0x1000
 NUMBER_FIELDS = {"form", "id", "min", "max", "step", "mfg"}
 
 
-class SourceReader:
+class SourceReader(LineReader):
     def __init__(self, path: Path, string_ids: dict[str, int]):
-        self.path = path
-        self.string_ids = string_ids
-        self.guids: dict[str, bytes] = {}
+        super().__init__(path, string_ids)
         self.formset = FormSet()
-        self.line = 0
         self.formset_line = 0
-
-    def fail(self, message: str, line: int | None = None) -> SourceError:
-        return SourceError(self.path, self.line if line is None else line, message)
-
-    def number(self, text: str, bits: int, what: str) -> int:
-        try:
-            value = int(text, 0)
-        except ValueError:
-            raise self.fail(f"{what} '{text}' is not a number") from None
-        if not 0 <= value < 1 << bits:
-            raise self.fail(f"{what} {text} does not fit in {bits} bits")
-        return value
-
-    def string_id(self, text: str, what: str) -> int:
-        if text.startswith("STR_"):
-            if text not in self.string_ids:
-                raise self.fail(f"{what} {text} is not a string of the string sources")
-            return self.string_ids[text]
-        return self.number(text, 16, what)
-
-    def guid(self, text: str) -> bytes:
-        if is_guid_text(text):
-            return parse_guid(text)
-        if text not in self.guids:
-            raise self.fail(f"'{text}' is neither a GUID nor a name given by a guid line")
-        return self.guids[text]
-
-    def bits(self, text: str, names: dict[str, int], what: str) -> int:
-        value = 0
-        for word in text.split("|"):
-            if word not in names:
-                raise self.fail(f"unknown {what} '{word}' ({', '.join(names)})")
-            value |= names[word]
-        return value
-
-    def fields(self, words: list[str], allowed: set[str], required: set[str] = frozenset()) -> dict[str, str]:
-        found: dict[str, str] = {}
-        for word in words:
-            key, equals, value = word.partition("=")
-            if not equals or not value:
-                raise self.fail(f"expected key=value, found '{word}'")
-            if key not in allowed:
-                raise self.fail(f"unknown field '{key}' ({', '.join(sorted(allowed))})")
-            if key in found:
-                raise self.fail(f"field '{key}' is given twice")
-            found[key] = value
-        missing = sorted(required - found.keys())
-        if missing:
-            raise self.fail(f"needs {missing[0]}=")
-        return found
-
-    # Lines
 
     def read(self) -> FormSet:
         try:

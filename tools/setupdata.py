@@ -21,6 +21,8 @@ from pathlib import Path
 
 import strings
 from vemo_build import (
+    LineReader,
+    parse_number,
     ByteReader,
     RecordLayout,
     FormatError,
@@ -368,84 +370,20 @@ def read_package_sizes(reader: ByteReader, offsets: dict[str, int], keys: list[F
 # The source
 
 
-def parse_number(text: str) -> int:
-    return int(text, 16) if text.lower().startswith("0x") else int(text)
-
-
 def names_of(value: int, names: dict[str, int]) -> str:
     words = [name for name, bit in names.items() if value & bit]
     rest = value & ~sum(names.values())
     return "|".join(words + ([f"0x{rest:X}"] if rest else [])) or "0"
 
 
-class SourceReader:
+class SourceReader(LineReader):
     """Reads a .vsd source; every error names its file and line."""
 
     def __init__(self, path: Path, string_ids: dict[str, int] | None):
-        self.path = path
-        self.string_ids = string_ids
-        self.guids: dict[str, bytes] = {}
+        super().__init__(path, string_ids)
         self.data = SetupData()
-        self.line = 0
         self.formset_line = 0
         self.page_lines: list[int] = []
-
-    def fail(self, message: str, line: int | None = None) -> SourceError:
-        return SourceError(self.path, line if line is not None else self.line, message)
-
-    # Values
-
-    def number(self, text: str, bits: int, what: str) -> int:
-        try:
-            value = parse_number(text)
-        except ValueError:
-            raise self.fail(f"{what} '{text}' is not a number") from None
-        if not 0 <= value < 1 << bits:
-            raise self.fail(f"{what} {text} does not fit in {bits} bits")
-        return value
-
-    def string_id(self, text: str, what: str) -> int:
-        if not text.startswith("STR_"):
-            return self.number(text, 16, what)
-        if self.string_ids is None:
-            raise self.fail(f"{what} {text} is a string name: give --strings")
-        if text not in self.string_ids:
-            raise self.fail(f"{what} {text} is not a string of the string sources")
-        return self.string_ids[text]
-
-    def guid(self, text: str) -> bytes:
-        if is_guid_text(text):
-            return parse_guid(text)
-        if text not in self.guids:
-            raise self.fail(f"'{text}' is neither a GUID nor a name given by a guid line")
-        return self.guids[text]
-
-    def bits(self, text: str, names: dict[str, int], what: str) -> int:
-        value = 0
-        for word in text.split("|"):
-            if word in names:
-                value |= names[word]
-            elif word[:1].isdigit():
-                value |= self.number(word, 32, what)
-            else:
-                raise self.fail(f"unknown {what} '{word}' ({', '.join(names)})")
-        return value
-
-    def fields(self, words: list[str], allowed: set[str], required: set[str]) -> dict[str, str]:
-        found: dict[str, str] = {}
-        for word in words:
-            key, equals, value = word.partition("=")
-            if not equals or not value:
-                raise self.fail(f"expected key=value, found '{word}'")
-            if key not in allowed:
-                raise self.fail(f"unknown field '{key}' ({', '.join(sorted(allowed))})")
-            if key in found:
-                raise self.fail(f"field '{key}' is given twice")
-            found[key] = value
-        missing = sorted(required - found.keys())
-        if missing:
-            raise self.fail(f"needs {missing[0]}=")
-        return found
 
     def position(self, text: str, expected: int, what: str) -> None:
         if self.number(text, 16, what) != expected:

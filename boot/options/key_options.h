@@ -1,5 +1,6 @@
 // Key#### hot keys: key combinations bound to Boot#### options, read into a table that the POST
-// key watcher compares every key press with.
+// key watcher compares every key press with. LoadKeyOptions (declared for the start-up code in
+// core/startup/platform_services.h) rebuilds the table from every Key#### variable.
 #pragma once
 
 #include "uefi/base.h"
@@ -15,5 +16,10 @@ struct KEY_OPTION_ENTRY {
 extern KEY_OPTION_ENTRY* gKeyOptionTable;
 extern UINTN gKeyOptionCount;
 
-// Adds the entry of one Key#### variable, when its Boot#### still has the CRC it names.
+// Adds the entry of one Key#### variable, when it is well formed and its Boot#### still has
+// the CRC it names.
 void LoadKeyOption(const CHAR16* variableName);
+// Empties the table.
+void ResetKeyOptions();
+// Gives back the table's unused room.
+void ShrinkKeyOptions();

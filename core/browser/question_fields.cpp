@@ -14,9 +14,6 @@ constexpr UINTN kOptionTypeAt = 5;
 constexpr UINT8 kNumericSizeMask = 0x03;
 constexpr UINTN kPromptAt = 2;
 constexpr UINTN kHelpAt = 4;
-constexpr UINTN kFormTitleAt = 4;
-constexpr UINTN kFormSetTitleAt = 18;
-constexpr UINTN kSizesAt = 13;        // PASSWORD: UINT16 MinSize, MaxSize; STRING: UINT8 MinSize, MaxSize
 constexpr UINTN kNumericDataAt = 14;  // NUMERIC: minimum, maximum, step in its width
 
 constexpr UINT32 kPasswordRecordIndex = 5;
@@ -36,28 +33,6 @@ UINT8 OptionWidth(UINT8 type) {
     case EFI_IFR_TYPE_NUM_SIZE_16: return 2;
     case EFI_IFR_TYPE_NUM_SIZE_32: return 4;
     case EFI_IFR_TYPE_NUM_SIZE_64: return 8;
-    default: return 0;
-  }
-}
-
-// The NUMERIC field k (0 minimum, 1 maximum, 2 step) in the width of its size flags.
-UINT64 NumericField(const UINT8* opcode, UINTN k) {
-  const IFR_OPCODE op = OpcodeAt(opcode);
-  if (!op.Has(kQuestionFlagsAt, 1)) return 0;
-  const UINTN width = UINTN{1} << (op.Data[kQuestionFlagsAt] & kNumericSizeMask);
-  const UINTN at = kNumericDataAt + k * width;
-  if (!op.Has(at, width)) return 0;
-  UINT64 value = 0;
-  for (UINTN i = width; i-- > 0;) value = value << 8 | op.Data[at + i];
-  return value;
-}
-
-// Minimum (k 0) or maximum (k 1) of a NUMERIC, PASSWORD or STRING.
-UINT64 Bound(const UINT8* opcode, UINTN k) {
-  switch (OpcodeAt(opcode).OpCode) {
-    case EFI_IFR_NUMERIC_OP: return NumericField(opcode, k);
-    case EFI_IFR_PASSWORD_OP: return Field<UINT16>(opcode, kSizesAt + k * sizeof(UINT16));
-    case EFI_IFR_STRING_OP: return Field<UINT8>(opcode, kSizesAt + k);
     default: return 0;
   }
 }
@@ -98,27 +73,21 @@ UINT16 IfrGetHelpId(const UINT8* opcode) {
   return op.OpCode == EFI_IFR_TEXT_OP || IfrIsQuestionOpcode(op.OpCode) ? op.Field<UINT16>(kHelpAt) : 0;
 }
 
-UINT16 IfrGetPromptId(const UINT8* opcode) {
-  const IFR_OPCODE op = OpcodeAt(opcode);
-  return IfrIsQuestionOpcode(op.OpCode) ? op.Field<UINT16>(kPromptAt) : 0;
-}
-
-UINT16 IfrGetTitleId(const UINT8* opcode) {
-  const IFR_OPCODE op = OpcodeAt(opcode);
-  switch (op.OpCode) {
-    case EFI_IFR_FORM_OP: return op.Field<UINT16>(kFormTitleAt);
-    case EFI_IFR_SUBTITLE_OP: return op.Field<UINT16>(kPromptAt);
-    case EFI_IFR_FORM_SET_OP: return op.Field<UINT16>(kFormSetTitleAt);
-    default: return 0;
-  }
-}
-
-UINT64 IfrGetMinimum(const UINT8* opcode) { return Bound(opcode, 0); }
-UINT64 IfrGetMaximum(const UINT8* opcode) { return Bound(opcode, 1); }
 UINT64 IfrGetStep(const UINT8* opcode) {
-  return OpcodeAt(opcode).OpCode == EFI_IFR_NUMERIC_OP ? NumericField(opcode, 2) : 0;
+  return OpcodeAt(opcode).OpCode == EFI_IFR_NUMERIC_OP ? IfrNumericField(opcode, kNumericStep) : 0;
 }
 
 bool ControlIsPasswordStore(const SETUP_CONTROL& control) {
   return control.VariableIndex == kPasswordRecordIndex || control.VariableIndex == kDriveSecurityIndex;
+}
+
+UINT64 IfrNumericField(const UINT8* opcode, UINTN k) {
+  const IFR_OPCODE op = OpcodeAt(opcode);
+  if (!op.Has(kQuestionFlagsAt, 1)) return 0;
+  const UINTN width = UINTN{1} << (op.Data[kQuestionFlagsAt] & kNumericSizeMask);
+  const UINTN at = kNumericDataAt + k * width;
+  if (!op.Has(at, width)) return 0;
+  UINT64 value = 0;
+  for (UINTN i = width; i-- > 0;) value = value << 8 | op.Data[at + i];
+  return value;
 }

@@ -21,15 +21,13 @@ inline const UINT8* ControlOpcode(const SETUP_CONTROL& control) { return control
 // width; any other question its storage width.
 UINT16 QuestionValueWidth(const SETUP_CONTROL& control);
 
-// String ids of a question's texts: the help of TEXT and of questions, the prompt of questions,
-// the title of FORM, SUBTITLE and FORM_SET.
+// Help of TEXT and of questions. (Prompts, titles and length limits: core/forms/question_fields.h.)
 UINT16 IfrGetHelpId(const UINT8* opcode);
-UINT16 IfrGetPromptId(const UINT8* opcode);
-UINT16 IfrGetTitleId(const UINT8* opcode);
-// NUMERIC bounds and step in the width of its size flags; PASSWORD and STRING MinSize and MaxSize
-// (no step).
-UINT64 IfrGetMinimum(const UINT8* opcode);
-UINT64 IfrGetMaximum(const UINT8* opcode);
+// A NUMERIC's minimum, maximum or step, in the width of its size flags; 0 when the opcode is too
+// short for it.
+enum IFR_NUMERIC_FIELD : UINTN { kNumericMinimum = 0, kNumericMaximum = 1, kNumericStep = 2 };
+UINT64 IfrNumericField(const UINT8* opcode, UINTN field);
+// The step of a NUMERIC.
 UINT64 IfrGetStep(const UINT8* opcode);
 
 // Whether the control's variable holds passwords: the password record or the drive security one.

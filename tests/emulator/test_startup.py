@@ -25,7 +25,8 @@ def test_a_volume_without_setup_data_leaves_nothing_installed(tmp_path):
     shutil.copy(FIRMWARE_DIR / "Launcher.efi", firmware)
     manifest = json.loads((ROOT / "build" / "fw" / "generated" / "board" / "volume.json").read_text())
     for file in manifest["files"]:
-        file["sections"] = [section for section in file["sections"] if section["type"] != "freeform"]
+        if "sections" in file:
+            file["sections"] = [section for section in file["sections"] if section["type"] != "freeform"]
     (firmware / "volume.json").write_text(json.dumps(manifest))
     subprocess.run([sys.executable, str(ROOT / "tools" / "fv.py"), "--manifest", str(firmware / "volume.json"),
                     "--output", str(firmware / "VemoBoard.fv")], check=True)

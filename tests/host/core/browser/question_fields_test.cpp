@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/browser/question_values.h"
+#include "core/forms/question_fields.h"
 #include "tests/host/core/browser/browser_fixture.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "core/browser/question_options.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/forms/question_fields.h"
 #include "core/startup/driver_entry.h"
 #include "tests/host/core/forms/forms_fixture.h"
 #include "tests/host/core/forms/tables_context.h"
@@ -17,14 +16,14 @@ class QuestionOptions : public FormsTest {
     EFI_HII_HANDLE Handle = nullptr;
     std::vector<UINT16> Ids;
     std::vector<UINT64> Values;
-    bool Callback = false;
+    BOOLEAN Callback = FALSE;
     UINT16 QuestionId = 0;
   };
   static LIST Options(const SETUP_CONTROL* control) {
     LIST list;
     UINT16* ids = nullptr;
     UINT64* values = nullptr;
-    UINTN count = 0;
+    UINT16 count = 0;
     EXPECT_EQ(IfrGetOptionList(control, &list.Handle, &ids, &values, &count, &list.Callback, &list.QuestionId),
               EFI_SUCCESS);
     list.Ids.assign(ids, ids + count);
