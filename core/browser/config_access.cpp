@@ -6,6 +6,7 @@
 #include "core/browser/browser_context.h"
 #include "core/browser/package_notify.h"
 #include "core/browser/question_fields.h"
+#include "core/forms/ifr_bytes.h"
 #include "core/hii/hii_strings.h"
 #include "core/support/pool.h"
 #include "core/support/secret.h"
@@ -83,10 +84,7 @@ bool FollowsWithChanged(UINT8 op) {
 }
 
 UINT16 OpcodeWord(const UINT8* opcode, UINTN offset) {
-  if (IfrOpcodeLength(opcode) < offset + sizeof(UINT16)) return 0;
-  UINT16 word;
-  std::memcpy(&word, opcode + offset, sizeof(word));
-  return word;
+  return IfrOpcodeAt(IfrBytesFrom(opcode), 0).Field<UINT16>(offset);
 }
 
 // The value handed to the driver: at least the 22 bytes of the value union, more for a longer
@@ -239,8 +237,8 @@ EFI_STATUS QuestionInvokeCallback(const SETUP_CONTROL* control, UINT16 questionI
 }
 
 EFI_STATUS QuestionInvokeCallbackOther(const SETUP_CONTROL* control, UINT16 questionId) {
-  const UINT8* opcode = control ? ControlOpcode(*control) : nullptr;
-  if (!IfrOpcodeLength(opcode)) return EFI_UNSUPPORTED;
+  if (!control || !IfrOpcodeLength(ControlOpcode(*control))) return EFI_UNSUPPORTED;
+  const UINT8* opcode = ControlOpcode(*control);
   CALLBACK_VALUE value;
   EFI_STATUS status = AllocateValue(&value, 0);
   if (EFI_ERROR(status)) return status;
