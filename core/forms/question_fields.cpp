@@ -1,5 +1,6 @@
 #include "core/forms/question_fields.h"
 
+#include "core/browser/question_fields.h"
 #include "core/forms/conditions.h"
 #include "core/forms/ifr_bytes.h"
 #include "core/startup/driver_entry.h"
@@ -131,6 +132,7 @@ UINT16 IfrGetTitleId(const UINT8* opcode) {
 
 UINT64 IfrGetMinimum(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
+  if (op.OpCode == EFI_IFR_NUMERIC_OP) return IfrNumericField(opcode, kNumericMinimum);
   if (op.OpCode == EFI_IFR_PASSWORD_OP) return op.Field<UINT16>(offsetof(EFI_IFR_PASSWORD, MinSize));
   if (op.OpCode == EFI_IFR_STRING_OP) return op.Field<UINT8>(offsetof(EFI_IFR_STRING, MinSize));
   return 0;
@@ -138,6 +140,7 @@ UINT64 IfrGetMinimum(const UINT8* opcode) {
 
 UINT64 IfrGetMaximum(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
+  if (op.OpCode == EFI_IFR_NUMERIC_OP) return IfrNumericField(opcode, kNumericMaximum);
   if (op.OpCode == EFI_IFR_PASSWORD_OP) return op.Field<UINT16>(offsetof(EFI_IFR_PASSWORD, MaxSize));
   if (op.OpCode == EFI_IFR_STRING_OP) return op.Field<UINT8>(offsetof(EFI_IFR_STRING, MaxSize));
   return 0;

@@ -1,7 +1,7 @@
 #include "core/startup/driver_entry.h"
 
+#include "core/browser/form_browser.h"
 #include "core/forms/app_data.h"
-#include "core/forms/form_browser.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_defaults.h"
 #include "core/hooks/hooks.h"
@@ -158,7 +158,7 @@ EFI_STATUS SetupDriverEntry(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTabl
   status = SetupDataResolveTables();
   if (EFI_ERROR(status)) return FailEntry(status);
   ForceTitleStringIds();
-  status = VarCacheLoad(&gVarCache, {});
+  status = VarCacheLoad(&gVarCache, nullptr);
   if (EFI_ERROR(status)) return FailEntry(status);
 
   HookInvoke(HOOK_DRIVER_ENTRY, HandleOsIndications);

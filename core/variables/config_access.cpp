@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/browser/browser_context.h"
 #include "core/hii/hii_strings.h"
+#include "core/setup_data/setup_data.h"
 #include "core/support/device_path.h"
 #include "core/support/hex_text.h"
 #include "core/support/pool.h"
@@ -14,8 +16,6 @@
 #include "uefi/hii/ifr.h"
 #include "uefi/protocol/hii_config_access.h"
 
-UINT8 gInConfigRouting = 0;
-
 namespace {
 
 // A driver's store of network settings that must never be written from setup.
@@ -24,20 +24,6 @@ constexpr EFI_GUID kNeverRoutedGuid = {0xA31ABB16, 0xC627, 0x475B, {0x98, 0x8E, 
 
 constexpr UINTN kFirstHeaderBytes = 50;
 constexpr UINTN kMaxNumberBytes = 8;  // longer name/value values are text
-
-// Sets gInConfigRouting for its scope when it was clear.
-class ConfigRoutingScope {
- public:
-  ConfigRoutingScope() : wasSet_(gInConfigRouting != 0) { gInConfigRouting = 1; }
-  ~ConfigRoutingScope() {
-    if (!wasSet_) gInConfigRouting = 0;
-  }
-  ConfigRoutingScope(const ConfigRoutingScope&) = delete;
-  ConfigRoutingScope& operator=(const ConfigRoutingScope&) = delete;
-
- private:
-  bool wasSet_;
-};
 
 void AppendHex(std::u16string& text, UINT64 value) {
   CHAR16 digits[17];
@@ -72,6 +58,15 @@ EFI_STATUS OwnerOf(const SETUP_VARIABLE& record, EFI_HANDLE* owner) {
 // A pool copy of text; null when the pool has no room.
 CHAR16* PoolText(const std::u16string& text) {
   return static_cast<CHAR16*>(PoolDuplicate(text.c_str(), (text.size() + 1) * sizeof(CHAR16)));
+}
+
+// The record's position in the variable list; the list's count for a record outside it.
+UINT32 VariableIndexOf(const SETUP_VARIABLE& record) {
+  const UINT32 count = OffsetListCount(gVariableList);
+  for (UINT32 i = 0; i < count; ++i) {
+    if (SetupVariableAt(i) == &record) return i;
+  }
+  return count;
 }
 
 bool IsHexDigit(CHAR16 c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
@@ -231,10 +226,13 @@ EFI_STATUS VarStoreExtract(const SETUP_VARIABLE& record, void** buffer, UINTN of
 
   CHAR16* results = nullptr;
   {
-    const ConfigRoutingScope routing;
+    // The driver answers as for a callback of this form set.
+    BrowserContextSwitch(reinterpret_cast<EFI_HII_HANDLE>(record.HiiHandle), VariableIndexOf(record));
+    const FlagScope routing(gInConfigRouting);
     const CHAR16* progress = nullptr;
     status = nameValue ? ExtractByName(record, request.c_str(), &results)
                        : gHiiConfigRouting->ExtractConfig(gHiiConfigRouting, request.c_str(), &progress, &results);
+    BrowserContextSwitch(nullptr, 0);
   }
   const PoolPtr<CHAR16> ownedResults(results);
   if (EFI_ERROR(status)) return status;
@@ -277,7 +275,7 @@ EFI_STATUS VarStoreRoute(const SETUP_VARIABLE& record, const void* data, UINTN /
     AppendHex(configuration, size);
     configuration += u"&VALUE=" + BufferValueText(bytes, size);
   }
-  const ConfigRoutingScope routing;
+  const FlagScope routing(gInConfigRouting);
   const CHAR16* progress = nullptr;
   return gHiiConfigRouting->RouteConfig(gHiiConfigRouting, configuration.c_str(), &progress);
 }
@@ -293,7 +291,7 @@ EFI_STATUS ActionQuestionRouteConfig(const SETUP_CONTROL* control) {
   const PoolPtr<CHAR16> configuration(HiiLoadString(reinterpret_cast<EFI_HII_HANDLE>(control->HiiHandle), id, nullptr));
   if (!configuration || configuration.Get()[0] == 0) return EFI_SUCCESS;
   if (!gHiiConfigRouting) return EFI_NOT_READY;
-  const ConfigRoutingScope routing;
+  const FlagScope routing(gInConfigRouting);
   const CHAR16* progress = nullptr;
   return gHiiConfigRouting->RouteConfig(gHiiConfigRouting, configuration.Get(), &progress);
 }

@@ -6,10 +6,6 @@
 #include "core/forms/records.h"
 #include "uefi/base.h"
 
-// Set around every configuration call the setup core makes, so that a driver's browser
-// callback made from inside it is accepted.
-extern UINT8 gInConfigRouting;
-
 // "GUID=...&NAME=...&PATH=..." of a variable's store as a new pool string; *size in bytes,
 // terminator included. The status of the failing lookup when the owner or its path is missing.
 EFI_STATUS ConfigHdrBuild(const SETUP_VARIABLE& record, CHAR16** header, UINTN* size);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
-#include "core/forms/questions.h"
 #include "core/hooks/hooks.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/platform.h"
@@ -307,7 +307,7 @@ EFI_STATUS VarCacheBuildDefaults() {
 
 EFI_STATUS VarCacheDiscardChanges(UINTN /*ask*/, UINTN /*unused*/) {
   VarCacheFreeStoredCopy();
-  EFI_STATUS status = VarCacheLoad(&gVarCache, {});
+  EFI_STATUS status = VarCacheLoad(&gVarCache, nullptr);
   if (EFI_ERROR(status)) return status;
   if (gStoredLanguage) VarStoreWrite(VAR_INDEX_LANGUAGE, gStoredLanguage, gStoredLanguageSize);
   HookInvoke(HOOK_CHANGES_DISCARDED, nullptr);

@@ -1,5 +1,6 @@
 #include "core/variables/setup_control.h"
 
+#include "core/browser/browser_context.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/records.h"
@@ -11,6 +12,8 @@
 #include "core/variables/var_cache.h"
 #include "uefi/pi/status_code.h"
 
+bool gInSetup = false;
+bool gFormDiscardRequested = false;
 UINT8 gSetupEntrySignalled = 0;
 
 namespace {
@@ -36,6 +39,21 @@ void ReadNewVariables(UINT32 previousCount, UINT32 count) {
 }
 
 }  // namespace
+
+// No front end is built into the driver yet, so no form can be shown.
+EFI_STATUS SetupEnterUi() {
+  FlagScope inSetup(gInSetup);
+  return EFI_UNSUPPORTED;
+}
+
+// Only the discard requests' own effect on the callback's value is carried out for now: the exit
+// dialogs and the page apply and discard come with the front end.
+EFI_STATUS BrowserDispatchActionRequest(EFI_BROWSER_ACTION_REQUEST request) {
+  if (request == EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT || request == EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD) {
+    gFormDiscardRequested = true;
+  }
+  return EFI_SUCCESS;
+}
 
 void SignalSetupEntry() {
   if (gSetupEntrySignalled) return;

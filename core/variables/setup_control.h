@@ -1,9 +1,22 @@
-// Joining the setup core to a running setup: the one-time entry signals and growing the
+// Joining the setup core to a running setup: entering the setup UI, the one-time entry signals,
+// carrying out the action requests that drivers' Config Access callbacks return, and growing the
 // variable cache when a form set brings new variables.
 #pragma once
 
 #include "uefi/base.h"
 #include "uefi/hii/package.h"
+#include "uefi/protocol/hii_config_access.h"
+
+// Set while the setup UI runs.
+extern bool gInSetup;
+// Set by the form-discard requests; the value a callback left is then not stored.
+extern bool gFormDiscardRequested;
+
+// Runs the setup UI; EFI_UNSUPPORTED while the driver has no front end to run.
+EFI_STATUS SetupEnterUi();
+
+// Carries out a driver's action request. Always EFI_SUCCESS.
+EFI_STATUS BrowserDispatchActionRequest(EFI_BROWSER_ACTION_REQUEST request);
 
 constexpr EFI_GUID SETUP_ENTER_SIGNAL = {0x71202EEE, 0x5F53, 0x40D9, {0xAB, 0x3D, 0x9E, 0x0C, 0x26, 0xD9, 0x66, 0x57}};
 constexpr UINT32 kUserSetupProgressCode = 0x00000007;  // with the DXE boot-service driver class

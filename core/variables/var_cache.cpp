@@ -263,7 +263,8 @@ EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, std::span<const VAR_CACHE_ENTRY> defaults) {
+EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* defaults) {
+  const UINT32 defaultsCount = defaults ? ArrayCount(defaults) : 0;
   if (gVarCache) VarCacheFreeStoredCopy();
   VarCacheFree();
   const UINT32 count = OffsetListCount(gVariableList);
@@ -280,7 +281,7 @@ EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, std::span<const VAR_CACHE_ENTR
     cache[i] = CopyEntry(gVarStoredCopy[i]);
     if (gVarStoredCopy[i].Size && !cache[i].Buffer) status = EFI_OUT_OF_RESOURCES;
   }
-  for (UINT32 i = 0; i < count && i < defaults.size(); ++i) {
+  for (UINT32 i = 0; i < count && i < defaultsCount; ++i) {
     if (cache[i].Buffer) continue;
     cache[i] = CopyEntry(defaults[i]);
     if (defaults[i].Size && !cache[i].Buffer) status = EFI_OUT_OF_RESOURCES;
@@ -410,7 +411,7 @@ void* VarCacheGetOrRead(UINT32 index, const CHAR16* /*name*/, const EFI_GUID* /*
 }
 
 void VarCacheReloadVariable(UINT32 index) {
-  if (!gVarCache && EFI_ERROR(VarCacheLoad(&gVarCache, {}))) return;
+  if (!gVarCache && EFI_ERROR(VarCacheLoad(&gVarCache, nullptr))) return;
   if (index >= gVarCacheCount) return;
   UINTN size = 0;
   void* stored = VarStoreRead(index, &size);

@@ -5,8 +5,6 @@
 // varstore reached through configuration strings).
 #pragma once
 
-#include <span>
-
 #include "core/forms/records.h"
 #include "uefi/base.h"
 
@@ -75,8 +73,8 @@ void* VarStoreRead(UINT32 index, UINTN* size);
 EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size);
 
 // (Re)loads gVarCache (target is its address) from the stores, then fills the entries that are
-// still empty from defaults.
-EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, std::span<const VAR_CACHE_ENTRY> defaults);
+// still empty from defaults (optional; one of the arrays above, or one entry per variable).
+EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* defaults);
 void VarCacheFreeStoredCopy();
 // Frees every entry of gVarCache and the array.
 void VarCacheFree();

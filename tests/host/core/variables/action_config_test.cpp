@@ -1,6 +1,7 @@
 // An ACTION question's QuestionConfig string, sent to the driver it names.
 #include <gtest/gtest.h>
 
+#include "core/browser/browser_context.h"
 #include "core/forms/app_data.h"
 #include "core/variables/config_access.h"
 #include "tests/host/core/forms/forms_fixture.h"
@@ -39,7 +40,7 @@ TEST_F(ActionConfig, TheQuestionsConfigurationGoesToItsDriver) {
   EXPECT_EQ(ActionQuestionRouteConfig(controls[2]), EFI_SUCCESS);
   EXPECT_EQ(driver.configurations.size(), 1u);
   EXPECT_EQ(ActionQuestionRouteConfig(nullptr), EFI_UNSUPPORTED);
-  EXPECT_EQ(gInConfigRouting, 0);
+  EXPECT_FALSE(gInConfigRouting);
 }
 
 }  // namespace

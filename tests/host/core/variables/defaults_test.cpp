@@ -49,7 +49,7 @@ Bytes8 DefaultStore(const std::vector<std::pair<std::u16string, Bytes8>>& variab
 
 class DefaultsTest : public ::testing::Test {
  protected:
-  void Load() { ASSERT_EQ(VarCacheLoad(&gVarCache, {}), EFI_SUCCESS); }
+  void Load() { ASSERT_EQ(VarCacheLoad(&gVarCache, nullptr), EFI_SUCCESS); }
   static Bytes8 Entry(const VAR_CACHE_ENTRY* array, UINT32 index) {
     const auto* bytes = static_cast<const UINT8*>(array[index].Buffer);
     return bytes ? Bytes8(bytes, bytes + array[index].Size) : Bytes8{};

@@ -67,7 +67,7 @@ TEST_F(LoadDefaults, ADefaultStoreOverridesTheFormsAndLoadingKeepsPasswordsAndLa
   ASSERT_GT(loaded, 25u);
   platform_.Variables().Preset(kStdDefaultsName, kDefaultsStoreGuid, 7,
                                ChainedStore(u"Store", kStoreGuid, Bytes8(16, 0), {0, 0, 5}));
-  ASSERT_EQ(VarCacheLoad(&gVarCache, {}), EFI_SUCCESS);
+  ASSERT_EQ(VarCacheLoad(&gVarCache, nullptr), EFI_SUCCESS);
   ASSERT_EQ(VarCacheBuildDefaults(), EFI_SUCCESS);
 
   // The newest record of the chain lies over the form's default at offset 2.

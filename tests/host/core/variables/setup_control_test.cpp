@@ -18,7 +18,7 @@ TEST(SetupControl, NewVariablesComeWithTheirStoredValuesAsDefaults) {
   Platform platform;
   VariableList list;
   VariableList::Preset(2, {1});
-  ASSERT_EQ(VarCacheLoad(&gVarCache, {}), EFI_SUCCESS);
+  ASSERT_EQ(VarCacheLoad(&gVarCache, nullptr), EFI_SUCCESS);
   ASSERT_EQ(VarCacheBuildDefaults(), EFI_SUCCESS);
   // The list had 30 variables when the cache was built; a form set brought two more.
   ASSERT_EQ(VarCacheResizeArrays(30), EFI_SUCCESS);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/browser/browser_context.h"
 #include "core/post/post_status.h"
 #include "core/support/pool.h"
 #include "core/variables/config_access.h"
@@ -13,7 +14,7 @@ using Bytes8 = std::vector<UINT8>;
 
 class VarCacheTest : public ::testing::Test {
  protected:
-  void Load() { ASSERT_EQ(VarCacheLoad(&gVarCache, {}), EFI_SUCCESS); }
+  void Load() { ASSERT_EQ(VarCacheLoad(&gVarCache, nullptr), EFI_SUCCESS); }
   Platform platform;
   VariableList list;
 };
@@ -122,10 +123,10 @@ TEST_F(VarCacheTest, LoadKeepsEmptyEntriesForDefaultsAndRefreshesTheFirstWord) {
   VariableList::Preset(2, {6});
   gPostStatus = POST_STATUS_FRONT_END_RUNNING;
   UINT8 fallback[2] = {4, 4};
-  std::vector<VAR_CACHE_ENTRY> defaults(3);
+  std::vector<VAR_CACHE_ENTRY> defaults(VariableList::kCount);
   defaults[0] = {fallback, 2};
   defaults[2] = {fallback, 2};
-  ASSERT_EQ(VarCacheLoad(&gVarCache, defaults), EFI_SUCCESS);
+  ASSERT_EQ(VarCacheLoad(&gVarCache, defaults.data()), EFI_SUCCESS);
   EXPECT_EQ(VariableList::Cached(VAR_INDEX_REFRESHED_WORD), (Bytes8{8, 9, 3}));
   EXPECT_EQ(VariableList::Cached(2), (Bytes8{7}));
   EXPECT_EQ(VariableList::Cached(0), (Bytes8{4, 4}));
@@ -207,7 +208,7 @@ TEST_F(HiiVarStoreTest, ReadsThroughConfigStringsToTheStoreSize) {
   EXPECT_EQ(request.substr(0, 37), u"GUID=11111111222233330404040404040404");
   EXPECT_NE(request.find(u"&NAME=0056006100720030&PATH="), std::u16string::npos);
   EXPECT_EQ(request.substr(request.size() - 17), u"&OFFSET=0&WIDTH=4");
-  EXPECT_EQ(gInConfigRouting, 0);
+  EXPECT_FALSE(gInConfigRouting);
 
   driver.answer = u"&OFFSET=0&WIDTH=4";  // no VALUE
   UINTN size = 0;
