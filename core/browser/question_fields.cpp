@@ -12,7 +12,6 @@ constexpr UINTN kQuestionFlagsAt = 13;  // the opcode's own flags after the ques
 constexpr UINTN kMaxContainersAt = 13;
 constexpr UINTN kOptionTypeAt = 5;
 constexpr UINT8 kNumericSizeMask = 0x03;
-constexpr UINTN kPromptAt = 2;
 constexpr UINTN kHelpAt = 4;
 constexpr UINTN kNumericDataAt = 14;  // NUMERIC: minimum, maximum, step in its width
 
