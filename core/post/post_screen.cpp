@@ -12,8 +12,8 @@
 UINT8 gQuietBootActive = 0;
 UINTN gPostAreaTop = 0;
 UINTN gPostAreaLeft = 0;
-UINTN gPostAreaBottom = 0;
-UINTN gPostAreaRight = 0;
+UINTN gPostAreaBottom = 31;  // clamped to the screen when the area is placed
+UINTN gPostAreaRight = 100;
 UINTN gPostCursorRow = 0;
 UINTN gPostCursorColumn = 0;
 UINT8 gPostAreaDefined = 0;
