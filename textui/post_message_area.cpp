@@ -152,7 +152,13 @@ void PostRepackColumns(UINTN newColumns) {
 }
 
 void PostSetAreaTop(UINTN logoRows) {
+  // The console has just been cleared under the screen image: what it shows is no longer the
+  // shadow, so every row written is sent again.
+  if (gTuiScreenShadow) {
+    for (UINTN cell = 0; cell < kTuiScreenCells; ++cell) gTuiScreenShadow->Characters[cell] = 0;
+  }
   if (gPostAreaDefined) {
+    TuiMarkAllRowsDirty();
     TuiFlushScreen();
     return;
   }

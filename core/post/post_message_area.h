@@ -15,8 +15,9 @@ void PostWriteText(const CHAR16* text, BOOLEAN scroll);
 void PostScrollArea();
 // Re-lays the rows written so far for a screen of fewer columns.
 void PostRepackColumns(UINTN newColumns);
-// The first call places the area below a logo of that many rows, keeping the newest lines that
-// fit; later calls only flush.
+// Called when the console has just been cleared. The first call places the area below a logo of
+// that many rows, keeping the newest lines that fit; later calls write the area to the console
+// again.
 void PostSetAreaTop(UINTN logoRows);
 // The text screen's current layout, in cells.
 UINTN PostScreenColumns();

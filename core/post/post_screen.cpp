@@ -1,6 +1,7 @@
 #include "core/post/post_screen.h"
 
 #include "core/hooks/hooks.h"
+#include "core/post/post_message_area.h"
 #include "core/post/post_status.h"
 #include "core/startup/console_arrival.h"
 #include "core/startup/platform_services.h"
@@ -21,6 +22,7 @@ UINT8 gPostAreaDefined = 0;
 namespace {
 
 constexpr UINTN kPostTextAttribute = 0x07;  // light grey on black
+constexpr UINTN kNoLogoRows = 0;            // the small logo is not drawn yet
 
 void SetConsoleMode(EFI_CONSOLE_CONTROL_SCREEN_MODE mode) {
   if (gConsoleControl) gConsoleControl->SetMode(gConsoleControl, mode);
@@ -60,6 +62,9 @@ void PostScreenRedraw() {
     InvalidateBgrtStatus();
     return;
   }
+  out->ClearScreen(out);
+  out->EnableCursor(out, FALSE);
+  PostSetAreaTop(kNoLogoRows);
   HookInvoke(HOOK_POST_SCREEN_DRAWN, nullptr);
 }
 

@@ -7,9 +7,11 @@
 
 #include "core/post/post_message_area.h"
 #include "core/post/post_screen.h"
+#include "core/post/post_status.h"
 #include "core/startup/console_arrival.h"
 #include "core/support/pool.h"
 #include "tests/host/textui/tui_test_support.h"
+#include "uefi/device_path.h"
 
 namespace {
 
@@ -172,6 +174,33 @@ TEST_F(PostDisplayTest, LookAtTheScreen) {
   Print(u"CPU: 4 cores at 3.2 GHz\r\nMemory: 16384 MB\n");
   gPostDisplayProtocol.PostPrintMessageEx(u"Press DEL to enter setup.", 1);
   std::cout << ConsoleDump(platform);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PostDisplayTest, SwitchFromTheQuietBootScreenShowsTheMessages) {
+  EXPECT_EQ(gPostDisplayProtocol.PostSwitchToTextScreen(), EFI_UNSUPPORTED) << "the text screen is already shown";
+  PostSetAreaTop(0);
+  ASSERT_EQ(Print(u"USB devices: 2"), EFI_SUCCESS);
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL white = {0xFF, 0xFF, 0xFF, 0x00};
+  // The display counts once it has a device path.
+  static EFI_DEVICE_PATH_PROTOCOL endOfPath{DevicePathType::End, EndSubType::Entire, {sizeof(endOfPath), 0}};
+  EFI_HANDLE out = gST->ConsoleOutHandle;
+  ASSERT_EQ(gBS->InstallProtocolInterface(&out, &EFI_DEVICE_PATH_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &endOfPath),
+            EFI_SUCCESS);
+  gGraphicsOutput = platform.Graphics().Protocol();
+  gGraphicsOutput->Blt(gGraphicsOutput, const_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(&white), EfiBltVideoFill, 0, 0, 0, 0,
+                       64, 64, 0);
+  gQuietBootActive = 1;
+  gPostStatus = POST_STATUS_QUIET_BOOT_SCREEN;
+
+  ASSERT_EQ(gPostDisplayProtocol.PostSwitchToTextScreen(), EFI_SUCCESS);
+  EXPECT_EQ(gQuietBootActive, 0);
+  EXPECT_EQ(gPostStatus, POST_STATUS_TEXT_SCREEN);
+  EXPECT_EQ(platform.Graphics().CountPixels(white), 0u) << "the logo is gone";
+  EXPECT_EQ(Trimmed(ConsoleRow(platform, 0)), "USB devices: 2") << "the messages written meanwhile come back";
 }
 
 }  // namespace
