@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/browser/questions.h"
 #include "core/forms/question_fields.h"
-#include "core/forms/questions.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
 #include "core/support/secret.h"

@@ -4,15 +4,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/browser/form_browser.h"
+#include "core/browser/package_notify.h"
+#include "core/browser/questions.h"
 #include "core/forms/app_data_internal.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/form_walker.h"
 #include "core/forms/guid_hash.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/package_notify.h"
-#include "core/forms/questions.h"
 #include "core/forms/refresh_events.h"
-#include "core/forms/send_form.h"
 #include "core/hii/hii_strings.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
@@ -354,14 +354,6 @@ EFI_STATUS PlaceStaticPage(UINTN j, const std::vector<STATIC_LINK>& links) {
   return status;
 }
 
-EFI_STATUS WriteDynamicPageCount() {
-  const EFI_STATUS status =
-      gRT->SetVariable(u"DynamicPageCount", &DYNAMIC_PAGE_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                       sizeof(gDynamicPageCount), &gDynamicPageCount);
-  VarCacheReloadVariable(kDynamicPageCountIndex);
-  return status;
-}
-
 }  // namespace
 
 // ---- Interface ---------------------------------------------------------------------------------
@@ -511,5 +503,13 @@ EFI_STATUS RootPageAddLink(UINT16 type, UINT64 hiiHandle, UINT16 destination, UI
   if (!EFI_ERROR(status) && gRootEntryCount == kRootEntriesBeforeSpacer) status = RootPageAppendOffset(0);
   if (!EFI_ERROR(status)) status = RootPageAppendOffset(offset);
   if (!EFI_ERROR(status)) ++gRootEntryCount;
+  return status;
+}
+
+EFI_STATUS WriteDynamicPageCount() {
+  const EFI_STATUS status =
+      gRT->SetVariable(u"DynamicPageCount", &DYNAMIC_PAGE_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                       sizeof(gDynamicPageCount), &gDynamicPageCount);
+  VarCacheReloadVariable(kDynamicPageCountIndex);
   return status;
 }

@@ -61,4 +61,7 @@ EFI_STATUS IfrParseFormSet(FORMSET_ENTRY* entry);
 EFI_STATUS RootPageAddLink(UINT16 type, UINT64 hiiHandle, UINT16 destination, UINT32 flags, const UINT8* opcode);
 
 // Tells the user of a limit the build ran into; it carries on.
+// Writes gDynamicPageCount to the "DynamicPageCount" variable and reloads its cache entry.
+EFI_STATUS WriteDynamicPageCount();
+
 EFI_STATUS ShowUnrecoverableError(const CHAR16* message);

@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/browser/package_notify.h"
 #include "core/forms/app_data.h"
 #include "core/forms/guid_hash.h"
-#include "core/forms/package_notify.h"
 #include "core/forms/ref_targets.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/expressions/expressions.h"
 #include "core/forms/form_walker.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/questions.h"
 #include "core/setup_data/setup_data.h"
 
 namespace {

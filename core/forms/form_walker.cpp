@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/browser/questions.h"
 #include "core/forms/form_graph.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/questions.h"
 #include "core/forms/refresh_events.h"
 #include "core/forms/varstores.h"
 #include "core/hii/hii_strings.h"

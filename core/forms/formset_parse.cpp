@@ -5,13 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/browser/form_browser.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/form_graph.h"
 #include "core/forms/form_walker.h"
 #include "core/forms/guid_hash.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/send_form.h"
 #include "core/forms/varstores.h"
 #include "core/support/pool.h"
 

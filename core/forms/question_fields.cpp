@@ -1,5 +1,6 @@
 #include "core/forms/question_fields.h"
 
+#include "core/browser/question_fields.h"
 #include "core/forms/conditions.h"
 #include "core/forms/ifr_bytes.h"
 #include "core/startup/driver_entry.h"
@@ -17,23 +18,6 @@ constexpr UINTN kFlagsOffset = sizeof(EFI_IFR_OP_HEADER) + offsetof(EFI_IFR_QUES
 constexpr UINTN kQuestionIdOffset = sizeof(EFI_IFR_OP_HEADER) + offsetof(EFI_IFR_QUESTION_HEADER, QuestionId);
 
 IFR_OPCODE OpcodeAt(const UINT8* opcode) { return IfrOpcodeAt(IfrBytesFrom(opcode), 0); }
-
-bool HasPrompt(UINT8 op) {
-  switch (op) {
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_CHECKBOX_OP:
-    case EFI_IFR_NUMERIC_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_RESET_BUTTON_OP:
-    case EFI_IFR_REF_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP: return true;
-    default: return false;
-  }
-}
 
 // The value of a ONE_OF_OPTION in the width its Type names.
 UINT64 OptionValue(const IFR_OPCODE& option) {
@@ -133,7 +117,7 @@ EFI_STATUS CollectOneOfOptions(const SETUP_CONTROL* control, OptionArrays& optio
 
 UINT16 IfrGetPromptId(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
-  return op && HasPrompt(op.OpCode) ? op.Field<UINT16>(kPromptOffset) : 0;
+  return op && IfrIsQuestionOpcode(op.OpCode) ? op.Field<UINT16>(kPromptOffset) : 0;
 }
 
 UINT16 IfrGetTitleId(const UINT8* opcode) {
@@ -148,6 +132,7 @@ UINT16 IfrGetTitleId(const UINT8* opcode) {
 
 UINT64 IfrGetMinimum(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
+  if (op.OpCode == EFI_IFR_NUMERIC_OP) return IfrNumericField(opcode, kNumericMinimum);
   if (op.OpCode == EFI_IFR_PASSWORD_OP) return op.Field<UINT16>(offsetof(EFI_IFR_PASSWORD, MinSize));
   if (op.OpCode == EFI_IFR_STRING_OP) return op.Field<UINT8>(offsetof(EFI_IFR_STRING, MinSize));
   return 0;
@@ -155,6 +140,7 @@ UINT64 IfrGetMinimum(const UINT8* opcode) {
 
 UINT64 IfrGetMaximum(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
+  if (op.OpCode == EFI_IFR_NUMERIC_OP) return IfrNumericField(opcode, kNumericMaximum);
   if (op.OpCode == EFI_IFR_PASSWORD_OP) return op.Field<UINT16>(offsetof(EFI_IFR_PASSWORD, MaxSize));
   if (op.OpCode == EFI_IFR_STRING_OP) return op.Field<UINT8>(offsetof(EFI_IFR_STRING, MaxSize));
   return 0;

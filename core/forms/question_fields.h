@@ -1,6 +1,6 @@
 // Field accessors of question opcodes that the text-mode classes read: the prompt and title
 // strings, the length limits of password and string questions, and the option list of one-of and
-// checkbox questions. Like the other accessors (core/forms/questions.h) each reads its opcode from
+// checkbox questions. Like the other accessors (core/browser/questions.h) each reads its opcode from
 // the registered IFR block that holds it; a null pointer, another opcode or a field beyond the
 // opcode's length answers 0.
 #pragma once
@@ -14,7 +14,7 @@
 UINT16 IfrGetPromptId(const UINT8* opcode);
 // FormTitle of a FORM, the prompt of a SUBTITLE, FormSetTitle of a FORM_SET.
 UINT16 IfrGetTitleId(const UINT8* opcode);
-// MinSize and MaxSize of a PASSWORD or STRING question.
+// Minimum and maximum of a NUMERIC; MinSize and MaxSize of a PASSWORD or STRING question.
 UINT64 IfrGetMinimum(const UINT8* opcode);
 UINT64 IfrGetMaximum(const UINT8* opcode);
 

@@ -1,8 +1,8 @@
 #include "core/forms/refresh_events.h"
 
-#include "core/forms/callbacks.h"
+#include "core/browser/config_access.h"
+#include "core/browser/questions.h"
 #include "core/forms/form_walker.h"
-#include "core/forms/questions.h"
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
 #include "runtime/efi_globals.h"
@@ -51,6 +51,6 @@ void EFIAPI QuestionRefreshNotify(EFI_EVENT event, void* context) {
   QuestionReloadValue(control);
   if (control->Flags & CF_CALLBACK) {
     QuestionSaveOldValue(control);
-    QuestionInvokeCallback(control, control->QuestionId, kCallbackChanged);
+    QuestionInvokeCallback(control, control->QuestionId, QUESTION_CALLBACK_CHANGED);
   }
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/questions.h"
 #include "core/hii/hii_strings.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"

@@ -1,7 +1,7 @@
 #include "core/startup/driver_entry.h"
 
+#include "core/browser/form_browser.h"
 #include "core/forms/app_data.h"
-#include "core/forms/form_browser.h"
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hook_defaults.h"
 #include "core/hooks/hooks.h"

@@ -108,3 +108,58 @@ void VarCacheFreeStoredCopy() {
 }
 
 void VarCacheFree() { FreeEntries(&gVarCache, OffsetListCount(gVariableList)); }
+
+// The special variables' conversions (language, boot, driver and legacy orders) and the
+// value-changed hook are not made here yet: every index stores its bytes as given.
+EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer) {
+  if (!array || index >= OffsetListCount(gVariableList) || !buffer || width == 0) return EFI_INVALID_PARAMETER;
+  VAR_CACHE_ENTRY& entry = array[index];
+  if (set && !entry.Buffer) {
+    entry.Buffer = PoolAllocZeroed(offset + width);
+    if (!entry.Buffer) return EFI_OUT_OF_RESOURCES;
+    entry.Size = offset + width;
+  }
+  if (!entry.Buffer || entry.Size == 0) {
+    FreePool(entry.Buffer);
+    UINTN size = 0;
+    entry.Buffer = VarStoreRead(index, &size);
+    entry.Size = entry.Buffer ? size : 0;
+    if (!entry.Buffer) return EFI_INVALID_PARAMETER;
+  }
+  if (set) {
+    if (entry.Size < offset + width) {
+      void* grown = MemReallocate(entry.Buffer, entry.Size, offset + width);
+      if (!grown) return EFI_OUT_OF_RESOURCES;
+      entry.Buffer = grown;
+      entry.Size = offset + width;
+    }
+    std::memcpy(static_cast<UINT8*>(entry.Buffer) + offset, buffer, width);
+    return EFI_SUCCESS;
+  }
+  std::memset(buffer, 0, width);
+  if (offset >= entry.Size) return EFI_SUCCESS;
+  const UINTN available = entry.Size - offset < width ? entry.Size - offset : width;
+  std::memcpy(buffer, static_cast<const UINT8*>(entry.Buffer) + offset, available);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, bool fromDefaults) {
+  VAR_CACHE_ENTRY* array = fromDefaults || !gVarCache ? gVarCacheStdDefaults : gVarCache;
+  return VarCacheAccess(false, array, index, offset, width, out);
+}
+
+EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value) {
+  return VarCacheAccess(true, gVarCache, index, offset, width, const_cast<void*>(value));
+}
+
+void* VarCacheGetCopy(UINT32 index, UINTN* size) {
+  if (!gVarCache || index >= OffsetListCount(gVariableList) || !gVarCache[index].Buffer || !gVarCache[index].Size) {
+    *size = 0;
+    return nullptr;
+  }
+  const VAR_CACHE_ENTRY& entry = gVarCache[index];
+  if (*size == 0 || *size > entry.Size) *size = entry.Size;
+  void* copy = PoolDuplicate(entry.Buffer, *size);
+  if (!copy) *size = 0;
+  return copy;
+}

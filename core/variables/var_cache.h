@@ -53,6 +53,12 @@ void VarCacheFree();
 // A set grows the entry (zero-filled) to offset + width; a get zero-fills the caller's bytes the
 // entry does not have.
 EFI_STATUS VarCacheAccess(bool set, VAR_CACHE_ENTRY* array, UINT32 index, UINTN offset, UINTN width, void* buffer);
+// width bytes at offset of the current value, or of the standard defaults when fromDefaults is
+// set or there is no cache.
+EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, bool fromDefaults);
+// A new pool copy of the current value: its first *size bytes, or all of it when *size is 0 or
+// larger; null and *size 0 when the variable has no current value.
+void* VarCacheGetCopy(UINT32 index, UINTN* size);
 // Stores width bytes at offset of the current value.
 EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
 // A fresh array of every variable's value as read from its store, into *array.

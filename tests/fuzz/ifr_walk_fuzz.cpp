@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/browser/questions.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/conditions.h"
@@ -14,7 +15,6 @@
 #include "core/forms/form_defaults.h"
 #include "core/forms/form_walker.h"
 #include "core/forms/ifr_bytes.h"
-#include "core/forms/questions.h"
 #include "core/forms/varstores.h"
 #include "core/setup_data/setup_data.h"
 #include "core/startup/driver_entry.h"

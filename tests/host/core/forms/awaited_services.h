@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/forms/callbacks.h"
-#include "core/forms/questions.h"
+#include "core/browser/config_access.h"
+#include "core/browser/questions.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
 #include "core/variables/var_cache.h"

@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
+#include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/expressions/expressions.h"
-#include "core/forms/questions.h"
 #include "core/forms/varstores.h"
 #include "core/hii/hii_strings.h"
 #include "core/setup_data/setup_data.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/forms/form_browser.h"
+#include "core/browser/form_browser.h"
 #include "core/post/post_display.h"
 #include "core/post/post_status.h"
 #include "core/setup_data/setup_data.h"

@@ -1,4 +1,4 @@
-#include "core/forms/questions.h"
+#include "core/browser/questions.h"
 
 #include "core/forms/ifr_bytes.h"
 #include "core/forms/records.h"
@@ -24,7 +24,10 @@ UINT16 IfrGetStorageWidth(const UINT8* opcode) {
   const IFR_OPCODE op = OpcodeAt(opcode);
   switch (op.OpCode) {
     case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_NUMERIC_OP: return IfrNumericWidth(op.Field<UINT8>(offsetof(EFI_IFR_NUMERIC, Flags)));
+    case EFI_IFR_NUMERIC_OP:
+      // Too short for its size flags: no width to read at all.
+      if (!op.Has(offsetof(EFI_IFR_NUMERIC, Flags), 1)) return 0;
+      return IfrNumericWidth(op.Field<UINT8>(offsetof(EFI_IFR_NUMERIC, Flags)));
     case EFI_IFR_CHECKBOX_OP: return 1;
     case EFI_IFR_PASSWORD_OP: return static_cast<UINT16>(op.Field<UINT16>(offsetof(EFI_IFR_PASSWORD, MaxSize)) * 2);
     case EFI_IFR_STRING_OP: return static_cast<UINT16>(op.Field<UINT8>(offsetof(EFI_IFR_STRING, MaxSize)) * 2);

@@ -2,13 +2,9 @@
 // page numbers that the front end holds stay valid.
 #include <cstring>
 
+#include "core/browser/package_notify.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/form_graph.h"
-#include "core/forms/package_notify.h"
-
-bool gDynamicUpdatePending = false;
-EFI_HII_HANDLE gRemovedFormSetHandle = nullptr;
-bool gPackageNotifyPending = false;
 
 namespace {
 
