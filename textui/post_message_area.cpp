@@ -70,6 +70,7 @@ void PostFlushRows(UINTN first, UINTN last) {
 }
 
 void PostScrollArea() {
+  if (!gTuiScreen) return;
   const UINTN last = TuiScreenRows() - 1;
   const UINTN bottom = gPostAreaBottom < last ? gPostAreaBottom : last;
   for (UINTN row = gPostAreaTop; row < bottom; ++row) CopyRow(row + 1, row, AreaWidth());
@@ -138,7 +139,7 @@ void PostWriteText(const CHAR16* text, BOOLEAN scroll) {
 
 void PostRepackColumns(UINTN newColumns) {
   const UINTN oldColumns = TuiScreenColumns();
-  if (newColumns >= oldColumns || newColumns == 0) return;
+  if (!gTuiScreen || newColumns >= oldColumns || newColumns == 0) return;
   const UINTN rows = gPostCursorRow < TuiScreenRows() ? gPostCursorRow + 1 : TuiScreenRows();
   for (UINTN row = 0; row < rows; ++row) {
     for (UINTN column = 0; column < newColumns; ++column) {
@@ -152,6 +153,7 @@ void PostRepackColumns(UINTN newColumns) {
 }
 
 void PostSetAreaTop(UINTN logoRows) {
+  if (!gTuiScreen) return;
   // The console has just been cleared under the screen image: what it shows is no longer the
   // shadow, so every row written is sent again.
   if (gTuiScreenShadow) {
