@@ -3,6 +3,7 @@
 #include "core/post/post_message_area.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
+#include "core/post/text_dialogs.h"
 #include "core/startup/console_arrival.h"
 #include "core/startup/platform_services.h"
 #include "core/startup/text_screen.h"
@@ -44,7 +45,29 @@ EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16*, UINTN, UINTN, UINT32, EFI
                                         EFI_GRAPHICS_OUTPUT_BLT_PIXEL) {
   return EFI_UNSUPPORTED;
 }
-EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16*, const CHAR16*, UINT32, UINT8*) { return EFI_UNSUPPORTED; }
+// On the text POST screen the graphics under the box (the small logo) are kept and put back.
+EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16* title, const CHAR16* message, UINT32 boxType, UINT8* selection) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  UINTN width = 0, height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* screen = nullptr;
+  if (gPostStatus == POST_STATUS_TEXT_SCREEN && gGraphicsOutput && gGraphicsOutput->Mode &&
+      gGraphicsOutput->Mode->Info) {
+    width = gGraphicsOutput->Mode->Info->HorizontalResolution;
+    height = gGraphicsOutput->Mode->Info->VerticalResolution;
+    screen = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(PoolAlloc(width * height * sizeof(*screen)));
+    if (screen && EFI_ERROR(gGraphicsOutput->Blt(gGraphicsOutput, screen, EfiBltVideoToBltBuffer, 0, 0, 0, 0, width,
+                                                 height, 0))) {
+      FreePool(screen);
+      screen = nullptr;
+    }
+  }
+  const EFI_STATUS status = TuiShowMessageBoxTexts(title, message, static_cast<UINT8>(boxType), selection);
+  if (screen) {
+    gGraphicsOutput->Blt(gGraphicsOutput, screen, EfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
+    FreePool(screen);
+  }
+  return status;
+}
 
 EFI_STATUS EFIAPI PostSwitchToTextScreen() {
   if (!gPostMessagesEnabled || !gQuietBootActive) return EFI_UNSUPPORTED;
@@ -125,18 +148,31 @@ EFI_STATUS EFIAPI PostStepProgressBar() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16*, const CHAR16*, UINTN, EFI_EVENT*) { return EFI_UNSUPPORTED; }
+EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16* title, const CHAR16* message, UINTN seconds, EFI_EVENT* event) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostShowTimedBox(title, message, seconds, event);
+}
+
 EFI_STATUS EFIAPI PostShowMenu(EFI_HII_HANDLE, UINT16, UINT16, POST_MENU_ITEM*, UINT16, UINT16*) {
+  if (!gST->ConOut || gPostStatus < POST_STATUS_BOOT_OPTIONS_LOADED) return EFI_NOT_READY;
   return EFI_UNSUPPORTED;
 }
-EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16*, const CHAR16*, const CHAR16*, UINT32, UINT8, const UINT16*,
-                                       UINT16, const POST_HOT_KEY*, UINT16, UINT8*, POST_HOT_KEY*) {
-  return EFI_UNSUPPORTED;
+
+EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16* title, const CHAR16* message, const CHAR16* legend, UINT32 scheme,
+                                       UINT8 boxType, const UINT16* buttons, UINT16 buttonCount,
+                                       const POST_HOT_KEY* hotKeys, UINT16 hotKeyCount, UINT8* selection,
+                                       POST_HOT_KEY* key) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostMessageBoxExRun(title, message, legend, scheme, boxType, buttons, buttonCount, hotKeys, hotKeyCount,
+                             selection, key);
 }
-EFI_STATUS EFIAPI PostShowProgressBox(UINT8, const CHAR16*, const CHAR16*, const CHAR16*, UINTN, void**,
-                                      POST_HOT_KEY*) {
-  return EFI_UNSUPPORTED;
+
+EFI_STATUS EFIAPI PostShowProgressBox(UINT8 action, const CHAR16* title, const CHAR16* message, const CHAR16* footer,
+                                      UINTN percent, void** box, POST_HOT_KEY* key) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostProgressBoxRun(action, title, message, footer, percent, box, key);
 }
+
 EFI_STATUS EFIAPI PostShowTextBox(EFI_HII_HANDLE, UINT16, TEXT_BOX_FIELD*, UINT16, TEXT_BOX_CHECK) {
   return EFI_UNSUPPORTED;
 }
