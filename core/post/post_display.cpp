@@ -1,6 +1,14 @@
 #include "core/post/post_display.h"
 
+#include "core/post/post_message_area.h"
+#include "core/post/post_screen.h"
 #include "core/post/post_status.h"
+#include "core/post/text_dialogs.h"
+#include "core/startup/console_arrival.h"
+#include "core/startup/platform_services.h"
+#include "core/startup/text_screen.h"
+#include "core/support/pool.h"
+#include "runtime/efi_globals.h"
 
 UINT8 gPostTextAttribute = 0x07;
 UINT8 gPostMessagesEnabled = 1;
@@ -8,34 +16,163 @@ PROGRESS_BAR* gProgressBar = nullptr;
 
 namespace {
 
+constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBackground = {0x00, 0x00, 0x00, 0x00};
+constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBorderAndFill = {0xC0, 0xC0, 0xC0, 0x00};
+constexpr UINTN kBarBorderWidth = 2;
+constexpr UINTN kPrintModeFullWidth = 1;
+
 // The members that the driver does not offer yet refuse with EFI_UNSUPPORTED, which every caller
 // of this protocol already handles as "not shown".
 
 EFI_STATUS EFIAPI RunBootFlow() { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostPrintMessage(const CHAR16*) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostPrintMessageEx(const CHAR16*, UINTN) { return EFI_UNSUPPORTED; }
+
+EFI_STATUS EFIAPI PostPrintMessage(const CHAR16* text) {
+  if (!gPostMessagesEnabled) return EFI_UNSUPPORTED;
+  if (!gST->ConOut) return EFI_NOT_READY;
+  PostWriteText(text, TRUE);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PostPrintMessageEx(const CHAR16* text, UINTN mode) {
+  if (!gPostMessagesEnabled) return EFI_UNSUPPORTED;
+  if (!gST->ConOut) return EFI_NOT_READY;
+  if (mode != kPrintModeFullWidth) return EFI_UNSUPPORTED;
+  PostWriteText(text, FALSE);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16*, UINTN, UINTN, UINT32, EFI_GRAPHICS_OUTPUT_BLT_PIXEL,
                                         EFI_GRAPHICS_OUTPUT_BLT_PIXEL) {
   return EFI_UNSUPPORTED;
 }
-EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16*, const CHAR16*, UINT32, UINT8*) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostSwitchToTextScreen() { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostSetCursor(UINTN, UINTN) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostGetCursor(UINTN*, UINTN*) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostCreateProgressBar(UINTN, UINTN, UINTN, UINTN, UINTN) { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostStepProgressBar() { return EFI_UNSUPPORTED; }
-EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16*, const CHAR16*, UINTN, EFI_EVENT*) { return EFI_UNSUPPORTED; }
+// On the text POST screen the graphics under the box (the small logo) are kept and put back.
+EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16* title, const CHAR16* message, UINT32 boxType, UINT8* selection) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  UINTN width = 0, height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* screen = nullptr;
+  if (gPostStatus == POST_STATUS_TEXT_SCREEN && gGraphicsOutput && gGraphicsOutput->Mode &&
+      gGraphicsOutput->Mode->Info) {
+    width = gGraphicsOutput->Mode->Info->HorizontalResolution;
+    height = gGraphicsOutput->Mode->Info->VerticalResolution;
+    screen = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(PoolAlloc(width * height * sizeof(*screen)));
+    if (screen && EFI_ERROR(gGraphicsOutput->Blt(gGraphicsOutput, screen, EfiBltVideoToBltBuffer, 0, 0, 0, 0, width,
+                                                 height, 0))) {
+      FreePool(screen);
+      screen = nullptr;
+    }
+  }
+  const EFI_STATUS status = TuiShowMessageBoxTexts(title, message, static_cast<UINT8>(boxType), selection);
+  if (screen) {
+    gGraphicsOutput->Blt(gGraphicsOutput, screen, EfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
+    FreePool(screen);
+  }
+  return status;
+}
+
+EFI_STATUS EFIAPI PostSwitchToTextScreen() {
+  if (!gPostMessagesEnabled || !gQuietBootActive) return EFI_UNSUPPORTED;
+  FindConsoleGraphicsOutput();
+  if (!gGraphicsOutput) return EFI_UNSUPPORTED;
+  gQuietBootActive = 0;
+  GopClearScreen();
+  InvalidateBgrtStatus();
+  const UINTN rows = PostScreenRows();
+  PostFlushRows(0, gPostAreaBottom > rows - 1 ? gPostAreaBottom : rows - 1);
+  PostScreenRedraw();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PostSetCursor(UINTN column, UINTN row) {
+  if (column >= PostScreenColumns() || row >= PostScreenRows()) return EFI_UNSUPPORTED;
+  gPostCursorColumn = column;
+  gPostCursorRow = row;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PostGetCursor(UINTN* column, UINTN* row) {
+  if (!column || !row) return EFI_INVALID_PARAMETER;
+  const UINTN lastColumn = PostScreenColumns() - 1;
+  const UINTN lastRow = PostScreenRows() - 1;
+  *column = gPostCursorColumn < lastColumn ? gPostCursorColumn : lastColumn;
+  *row = gPostCursorRow < lastRow ? gPostCursorRow : lastRow;
+  return EFI_SUCCESS;
+}
+
+// The colour cells live with the bar; they are allocated once and kept.
+EFI_GRAPHICS_OUTPUT_BLT_PIXEL* NewColorCell(EFI_GRAPHICS_OUTPUT_BLT_PIXEL** cell, EFI_GRAPHICS_OUTPUT_BLT_PIXEL color) {
+  if (!*cell) *cell = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(PoolAlloc(sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL)));
+  if (*cell) **cell = color;
+  return *cell;
+}
+
+EFI_STATUS EFIAPI PostCreateProgressBar(UINTN x, UINTN y, UINTN width, UINTN height, UINTN steps) {
+  if (!gProgressBar) return EFI_NOT_READY;
+  if (steps == 0) return EFI_INVALID_PARAMETER;
+  PROGRESS_BAR& bar = *gProgressBar;
+  if (!NewColorCell(&bar.BackgroundColor, kBarBackground) || !NewColorCell(&bar.BorderColor, kBarBorderAndFill) ||
+      !NewColorCell(&bar.FillColor, kBarBorderAndFill)) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  bar.X = x;
+  bar.Y = y;
+  bar.Height = height;
+  bar.StepWidth = width / steps;
+  bar.Width = steps * bar.StepWidth;
+  bar.FilledWidth = 0;
+  bar.Drawable = 0;
+  bar.Created = 1;
+  return EFI_SUCCESS;
+}
+
+void FillBar(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* color, UINTN x, UINTN y, UINTN width, UINTN height) {
+  if (width == 0 || height == 0) return;
+  gGraphicsOutput->Blt(gGraphicsOutput, color, EfiBltVideoFill, 0, 0, x, y, width, height, 0);
+}
+
+void DrawProgressBar(const PROGRESS_BAR& bar) {
+  if (!gGraphicsOutput || !gQuietBootActive) return;
+  const UINTN border = bar.Height < kBarBorderWidth ? bar.Height : kBarBorderWidth;
+  FillBar(bar.BackgroundColor, bar.X, bar.Y, bar.Width, bar.Height);
+  FillBar(bar.FillColor, bar.X, bar.Y, bar.FilledWidth, bar.Height);
+  FillBar(bar.BorderColor, bar.X, bar.Y, bar.Width, border);
+  FillBar(bar.BorderColor, bar.X, bar.Y + bar.Height - border, bar.Width, border);
+  FillBar(bar.BorderColor, bar.X, bar.Y, border, bar.Height);
+  FillBar(bar.BorderColor, bar.X + bar.Width - border, bar.Y, border, bar.Height);
+}
+
+EFI_STATUS EFIAPI PostStepProgressBar() {
+  if (!gProgressBar || !gProgressBar->Created) return EFI_UNSUPPORTED;
+  PROGRESS_BAR& bar = *gProgressBar;
+  bar.FilledWidth += bar.StepWidth;
+  if (bar.Drawable && bar.FilledWidth <= bar.Width) DrawProgressBar(bar);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16* title, const CHAR16* message, UINTN seconds, EFI_EVENT* event) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostShowTimedBox(title, message, seconds, event);
+}
+
 EFI_STATUS EFIAPI PostShowMenu(EFI_HII_HANDLE, UINT16, UINT16, POST_MENU_ITEM*, UINT16, UINT16*) {
+  if (!gST->ConOut || gPostStatus < POST_STATUS_BOOT_OPTIONS_LOADED) return EFI_NOT_READY;
   return EFI_UNSUPPORTED;
 }
-EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16*, const CHAR16*, const CHAR16*, UINT32, UINT8, const UINT16*,
-                                       UINT16, const POST_HOT_KEY*, UINT16, UINT8*, POST_HOT_KEY*) {
-  return EFI_UNSUPPORTED;
+
+EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16* title, const CHAR16* message, const CHAR16* legend, UINT32 scheme,
+                                       UINT8 boxType, const UINT16* buttons, UINT16 buttonCount,
+                                       const POST_HOT_KEY* hotKeys, UINT16 hotKeyCount, UINT8* selection,
+                                       POST_HOT_KEY* key) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostMessageBoxExRun(title, message, legend, scheme, boxType, buttons, buttonCount, hotKeys, hotKeyCount,
+                             selection, key);
 }
-EFI_STATUS EFIAPI PostShowProgressBox(UINT8, const CHAR16*, const CHAR16*, const CHAR16*, UINTN, void**,
-                                      POST_HOT_KEY*) {
-  return EFI_UNSUPPORTED;
+
+EFI_STATUS EFIAPI PostShowProgressBox(UINT8 action, const CHAR16* title, const CHAR16* message, const CHAR16* footer,
+                                      UINTN percent, void** box, POST_HOT_KEY* key) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  return PostProgressBoxRun(action, title, message, footer, percent, box, key);
 }
+
 EFI_STATUS EFIAPI PostShowTextBox(EFI_HII_HANDLE, UINT16, TEXT_BOX_FIELD*, UINT16, TEXT_BOX_CHECK) {
   return EFI_UNSUPPORTED;
 }

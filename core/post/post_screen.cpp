@@ -1,6 +1,7 @@
 #include "core/post/post_screen.h"
 
 #include "core/hooks/hooks.h"
+#include "core/post/post_message_area.h"
 #include "core/post/post_status.h"
 #include "core/startup/console_arrival.h"
 #include "core/startup/platform_services.h"
@@ -12,8 +13,8 @@
 UINT8 gQuietBootActive = 0;
 UINTN gPostAreaTop = 0;
 UINTN gPostAreaLeft = 0;
-UINTN gPostAreaBottom = 0;
-UINTN gPostAreaRight = 0;
+UINTN gPostAreaBottom = 31;  // clamped to the screen when the area is placed
+UINTN gPostAreaRight = 100;
 UINTN gPostCursorRow = 0;
 UINTN gPostCursorColumn = 0;
 UINT8 gPostAreaDefined = 0;
@@ -21,6 +22,7 @@ UINT8 gPostAreaDefined = 0;
 namespace {
 
 constexpr UINTN kPostTextAttribute = 0x07;  // light grey on black
+constexpr UINTN kNoLogoRows = 0;            // the small logo is not drawn yet
 
 void SetConsoleMode(EFI_CONSOLE_CONTROL_SCREEN_MODE mode) {
   if (gConsoleControl) gConsoleControl->SetMode(gConsoleControl, mode);
@@ -60,6 +62,9 @@ void PostScreenRedraw() {
     InvalidateBgrtStatus();
     return;
   }
+  out->ClearScreen(out);
+  out->EnableCursor(out, FALSE);
+  PostSetAreaTop(kNoLogoRows);
   HookInvoke(HOOK_POST_SCREEN_DRAWN, nullptr);
 }
 

@@ -1,0 +1,26 @@
+// The version line of the driver's strings, brought up to date from the platform's firmware
+// version before setup shows it.
+#pragma once
+
+#include "uefi/base.h"
+
+// The platform's firmware version service. Only its first function is used: it answers an item of
+// the version record as text into the caller's buffer (size in and out, in bytes).
+constexpr EFI_GUID FIRMWARE_VERSION_PROTOCOL_GUID = {
+    0x17843A87, 0x5EC9, 0x4AD4, {0xBE, 0x5E, 0xE9, 0xEE, 0xEA, 0x70, 0x65, 0x25}};
+
+struct FIRMWARE_VERSION_PROTOCOL {
+  EFI_STATUS(EFIAPI* GetItem)(UINT32 item, CHAR16* text, UINTN* size);
+};
+
+// The item that answers "M.mm.bbbb yyyy": major digit, two minor digits, four build digits and
+// the four digits of the year, at characters 0, 2-3, 5-8 and 10-13.
+constexpr UINT32 kFirmwareVersionItem = 18;
+// The driver's string that holds the version line.
+constexpr UINT16 kVersionLineString = 4;
+
+// Writes the platform's version and year into the version line of every setup language. A
+// language is left as it was when the service is missing or its answer or the line is too short;
+// a language whose line cannot be read ends the walk. A line that is still a format (numbers
+// only) is filled with the sign-on numbers first.
+void RefreshVersionStrings();
