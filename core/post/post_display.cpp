@@ -1,5 +1,6 @@
 #include "core/post/post_display.h"
 
+#include "core/post/boot_flow.h"
 #include "core/post/post_status.h"
 
 UINT8 gPostTextAttribute = 0x07;
@@ -11,7 +12,6 @@ namespace {
 // The members that the driver does not offer yet refuse with EFI_UNSUPPORTED, which every caller
 // of this protocol already handles as "not shown".
 
-EFI_STATUS EFIAPI RunBootFlow() { return EFI_UNSUPPORTED; }
 EFI_STATUS EFIAPI PostPrintMessage(const CHAR16*) { return EFI_UNSUPPORTED; }
 EFI_STATUS EFIAPI PostPrintMessageEx(const CHAR16*, UINTN) { return EFI_UNSUPPORTED; }
 EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16*, UINTN, UINTN, UINT32, EFI_GRAPHICS_OUTPUT_BLT_PIXEL,

@@ -1,0 +1,23 @@
+// Launching a boot option: ReadyToBoot, the image's load and start with its load options, and
+// BootCurrent around a launch by option number.
+#pragma once
+
+#include "core/post/boot_flow_services.h"
+#include "uefi/base.h"
+#include "uefi/device_path.h"
+
+// Signalled right before an image starts, and after every launch that got past ReadyToBoot.
+constexpr EFI_GUID BEFORE_BOOT_SIGNAL_GUID = {
+    0x3677770F, 0xEFB2, 0x43B2, {0xB8, 0xAE, 0xB3, 0x02, 0xE9, 0x60, 0x48, 0x82}};
+constexpr EFI_GUID AFTER_BOOT_SIGNAL_GUID = {
+    0x8C12A959, 0x70BC, 0x4362, {0xB4, 0x37, 0xB8, 0x05, 0x14, 0xA1, 0x91, 0x6E}};
+constexpr EFI_GUID EFI_EVENT_READY_TO_BOOT_GUID = {
+    0x7CE88FB3, 0x4BD7, 0x4679, {0x87, 0xA8, 0xA8, 0xD8, 0xDE, 0xE5, 0x0D, 0x2B}};
+
+constexpr const CHAR16 kBootCurrentName[] = u"BootCurrent";
+
+// Signals ReadyToBoot, loads the image of devicePath and starts it with the given load
+// options. gPostStatus reads "booting" meanwhile. The load's status when it failed, else the
+// image's own.
+EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* loadOptions, UINT64 loadOptionsSize,
+                            BOOLEAN reportErrors);
