@@ -111,7 +111,8 @@ struct BoardOption {
 };
 
 constexpr BoardOption kBoardOptions[] = {
-    {kShellOption, u"Board UEFI shell", &kShellFileGuid, u"Shell.efi -nostartup -nomap dmpstore BootCurrent"},
+    {kShellOption, u"Board UEFI shell", &kShellFileGuid,
+     u"Shell.efi -nostartup dmpstore BootCurrent -s fs0:\\BootCurrent.bin"},
     {kMissingLoaderOption, u"Board missing loader", &kMissingFileGuid, nullptr},
     {kShellOnceOption, u"Board one-time shell", &kShellFileGuid,
      u"Shell.efi -nostartup -nomap -exit echo Board one-time boot"},

@@ -80,6 +80,7 @@ void WaitOutTimeout(UINT16 ticks) {
       !EFI_ERROR(gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, BootTimeoutNotify, &expired, &timer)))
     gBS->SetTimer(timer, TimerRelative, ticks * kTickIn100ns);
   SignalProtocolGuid(&BOOT_WAIT_STARTED_GUID);
+  DebugPrint(DebugLevel::Info, "boot flow: waiting %u tenths of a second for a key\n", ticks);
   while (!expired) {
     if (gEnterSetupRequest || gBootFlow != BootFlow::None) break;
     RaiseKeyCheck();
