@@ -14,7 +14,22 @@ constexpr EFI_GUID AFTER_BOOT_SIGNAL_GUID = {
 constexpr EFI_GUID EFI_EVENT_READY_TO_BOOT_GUID = {
     0x7CE88FB3, 0x4BD7, 0x4679, {0x87, 0xA8, 0xA8, 0xD8, 0xDE, 0xE5, 0x0D, 0x2B}};
 
+// Outside this driver: with the "end after the first boot" flow, a launch is handed to its first
+// member, and its status is the launch's.
+constexpr EFI_GUID BOOT_LAUNCH_HOOK_PROTOCOL_GUID = {
+    0x30CB7768, 0xECDE, 0x445A, {0xBA, 0xAC, 0x66, 0x54, 0x45, 0x09, 0x55, 0x22}};
+struct BOOT_LAUNCH_HOOK_PROTOCOL {
+  EFI_STATUS(EFIAPI* Launch)();
+};
+
 constexpr const CHAR16 kBootCurrentName[] = u"BootCurrent";
+// What a removable medium boots when the option's own file does not load.
+constexpr const CHAR16 kRemovableMediaBootFile[] = u"\\EFI\\BOOT\\BOOTX64.EFI";
+
+// A short path that starts with a hard-drive node, on the partition whose number and signature
+// match: that partition's whole path with the short path's other nodes appended (a pool copy).
+// Null when no partition matches.
+EFI_DEVICE_PATH_PROTOCOL* ExpandHardDrivePath(const EFI_DEVICE_PATH_PROTOCOL* shortPath);
 
 // Signals ReadyToBoot, loads the image of devicePath and starts it with the given load
 // options. gPostStatus reads "booting" meanwhile. The load's status when it failed, else the
