@@ -135,6 +135,15 @@ EFI_STATUS StartBootImage(EFI_HANDLE image, void* loadOptions, UINT64 loadOption
   return status;
 }
 
+EFI_STATUS LaunchWithBootCurrent(const BOOT_OPTION& option) {
+  const UINT16 number = option.OptionNumber;
+  gRT->SetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, kBootCurrentAttributes, sizeof(number), &number);
+  DebugPrint(DebugLevel::Info, "boot: Boot%04x\n", number);
+  const EFI_STATUS status = BootOptionLaunch(option.FilePath, option.OptionalData, option.OptionalDataSize, TRUE);
+  gRT->SetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, kBootCurrentAttributes, 0, nullptr);
+  return status;
+}
+
 }  // namespace
 
 EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* loadOptions, UINT64 loadOptionsSize,
@@ -189,10 +198,18 @@ bool BootOptionIsBootable(UINT16 optionNumber) {
 EFI_STATUS BootByOptionNumber(UINT16 optionNumber, UINT16*, UINTN) {
   const BOOT_OPTION* option = BootOptionFind(optionNumber);
   if (!option) return EFI_NOT_FOUND;
-  gRT->SetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, kBootCurrentAttributes, sizeof(optionNumber),
-                   &optionNumber);
-  DebugPrint(DebugLevel::Info, "boot: Boot%04x\n", optionNumber);
-  const EFI_STATUS status = BootOptionLaunch(option->FilePath, option->OptionalData, option->OptionalDataSize, TRUE);
-  gRT->SetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, kBootCurrentAttributes, 0, nullptr);
+  return LaunchWithBootCurrent(*option);
+}
+
+EFI_STATUS BootListBootEntry(UINT16 index, bool inBootOrder) {
+  HookInvoke(HOOK_BOOT_OPTION_START, nullptr);
+  if (gBootOptionTable.Count == 0) return EFI_NOT_FOUND;
+  const BOOT_LIST_ENTRY entry = BootListGetEntry(index, inBootOrder);
+  if (!entry.Option) return EFI_OUT_OF_RESOURCES;
+  if (entry.Device != kNoLegacyDevice) return EFI_UNSUPPORTED;
+  EFI_HANDLE marker = nullptr;
+  gBS->InstallProtocolInterface(&marker, &BOOT_NOW_ACTIVE_GUID, EFI_NATIVE_INTERFACE, nullptr);
+  const EFI_STATUS status = LaunchWithBootCurrent(*entry.Option);
+  if (marker) gBS->UninstallProtocolInterface(marker, &BOOT_NOW_ACTIVE_GUID, nullptr);
   return status;
 }

@@ -22,6 +22,10 @@ struct BOOT_LAUNCH_HOOK_PROTOCOL {
   EFI_STATUS(EFIAPI* Launch)();
 };
 
+// Installed (with no interface) on a handle of its own while a boot-list entry boots.
+constexpr EFI_GUID BOOT_NOW_ACTIVE_GUID = {
+    0xC8AC3A9A, 0x3AEA, 0x4526, {0xA2, 0xA3, 0xB5, 0x7E, 0x7F, 0x68, 0xC3, 0x7E}};
+
 constexpr const CHAR16 kBootCurrentName[] = u"BootCurrent";
 // What a removable medium boots when the option's own file does not load.
 constexpr const CHAR16 kRemovableMediaBootFile[] = u"\\EFI\\BOOT\\BOOTX64.EFI";
@@ -36,3 +40,8 @@ EFI_DEVICE_PATH_PROTOCOL* ExpandHardDrivePath(const EFI_DEVICE_PATH_PROTOCOL* sh
 // image's own.
 EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* loadOptions, UINT64 loadOptionsSize,
                             BOOLEAN reportErrors);
+
+// Boots entry `index` of the boot list, counted as the menu that named it counts
+// (BootListGetEntry). EFI_NOT_FOUND for an empty table, EFI_OUT_OF_RESOURCES past the end,
+// EFI_UNSUPPORTED for a device of a legacy group (this firmware has no legacy boot).
+EFI_STATUS BootListBootEntry(UINT16 index, bool inBootOrder);

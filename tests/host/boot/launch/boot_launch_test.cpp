@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/options/boot_options.h"
 #include "core/post/boot_flow.h"
 #include "core/post/post_status.h"
 #include "core/support/device_path.h"
 #include "core/support/pool.h"
 #include "runtime/efi_globals.h"
+#include "tests/host/boot/options/boot_options_fixture.h"
 #include "tests/platform/platform.h"
 #include "uefi/protocol/block_io.h"
 
@@ -137,6 +139,45 @@ TEST_F(BootLaunchTest, TheEndAfterFirstBootFlowHandsTheLaunchOver) {
   EXPECT_EQ(gHandOvers, 1);
   EXPECT_EQ(gStarts, 0);
   EXPECT_EQ(gPostStatus, POST_STATUS_BOOTING);
+}
+
+UINT16 gSeenBootCurrent;
+bool gSawBootNowActive;
+EFI_STATUS EFIAPI NoticingImage(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+  UINTN size = sizeof(gSeenBootCurrent);
+  gRT->GetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &size, &gSeenBootCurrent);
+  void* marker = nullptr;
+  gSawBootNowActive = !EFI_ERROR(gBS->LocateProtocol(&BOOT_NOW_ACTIVE_GUID, nullptr, &marker));
+  return EFI_SUCCESS;
+}
+
+using BootListLaunch = BootOptionsTest;
+
+// A menu that lists BootOrder's order boots the entry it named, not the one at that place of
+// the table.
+TEST_F(BootListLaunch, BootsTheEntryTheMenuNamed) {
+  EXPECT_EQ(BootListBootEntry(0, true), EFI_NOT_FOUND);
+  const Bytes first = Path({PciNode(1), FileNode(u"\\first.efi")});
+  const Bytes second = Path({PciNode(2), FileNode(u"\\second.efi")});
+  platform_.Images().RegisterFile(AsPath(first), NoticingImage);
+  platform_.Images().RegisterFile(AsPath(second), NoticingImage);
+  Boot(1, kActive, u"First", first);
+  Boot(2, kActive, u"Second", second);
+  StoredOrder(u"BootOrder", {2, 1});
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  CachedOrder(VAR_INDEX_BOOT_ORDER, {2, 1});
+
+  EXPECT_EQ(BootListBootEntry(0, true), EFI_SUCCESS);
+  EXPECT_EQ(gSeenBootCurrent, 2);
+  EXPECT_TRUE(gSawBootNowActive);
+  void* marker = nullptr;
+  EXPECT_EQ(gBS->LocateProtocol(&BOOT_NOW_ACTIVE_GUID, nullptr, &marker), EFI_NOT_FOUND);
+  UINTN size = 0;
+  EXPECT_EQ(gRT->GetVariable(kBootCurrentName, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &size, nullptr), EFI_NOT_FOUND);
+
+  EXPECT_EQ(BootListBootEntry(0, false), EFI_SUCCESS);
+  EXPECT_EQ(gSeenBootCurrent, 1);
+  EXPECT_EQ(BootListBootEntry(2, true), EFI_OUT_OF_RESOURCES);
 }
 
 }  // namespace
