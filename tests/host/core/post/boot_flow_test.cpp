@@ -98,6 +98,7 @@ class BootFlowTest : public ::testing::Test {
   void RunUntilNoOptionLeft(int keys) {
     platform_.Events().SetIdleHandler([this, keys]() mutable {
       gTrace += ShowsNoOptionToBoot() ? "" : "no message\n";
+      gTrace += platform_.DebugLog().Contains("setup was asked for") ? "setup\n" : "";
       if (ReadWord(u"BootNext") != kNoValue || ReadWord(u"BootCurrent") != kNoValue) gTrace += "left a variable\n";
       if (keys-- > 0) {
         gTrace += "key\n";
@@ -151,8 +152,8 @@ TEST_F(BootFlowTest, BootsBootNextOnceThenBootOrderPassAfterPass) {
   Global(u"BootOrder", OrderBytes({2, 3, 4}));
   Global(u"BootNext", OrderBytes({1}));
   EXPECT_EXIT(RunUntilNoOptionLeft(1), ::testing::ExitedWithCode(0),
-              "^Boot0001 N at 3s\nBoot0003 C at 3s\nBoot0004 X at 3s\nBoot0001 N at 3s\nkey\n"
-              "Boot0003 C at 3s\nBoot0004 X at 3s\nBoot0001 N at 3s\n$");
+              "^Boot0001 N at 3s\nBoot0003 C at 3s\nBoot0004 X at 3s\nBoot0001 N at 3s\nsetup\nkey\n"
+              "Boot0003 C at 3s\nBoot0004 X at 3s\nBoot0001 N at 3s\nsetup\n$");
 }
 
 // BootOrder's repair puts inactive options last, where the count of bootable entries stops.
@@ -163,7 +164,7 @@ TEST_F(BootFlowTest, NeverBootsAnInactiveOptionOrAnOddSizedBootNext) {
   Boot(3, 'B');
   Global(u"BootOrder", OrderBytes({1, 2, 3}));
   Global(u"BootNext", std::vector<UINT8>{3, 0, 0});  // not 2 bytes: left alone
-  EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), "^Boot0001 A at 0s\nBoot0003 B at 0s\n$");
+  EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), "^Boot0001 A at 0s\nBoot0003 B at 0s\nsetup\n$");
 }
 
 // With the timeout of 0xFFFF nothing boots until a key asks for something: the wait is still
@@ -175,7 +176,57 @@ TEST_F(BootFlowTest, TimeoutOfAllOnesWaitsForAKey) {
   EFI_EVENT key = nullptr;
   gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PressSetupKey, nullptr, &key);
   gBS->SetTimer(key, TimerRelative, 3600 * kSecond / 100);
-  EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), "^Boot0001 A at 3600s\n$");
+  EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), "^Boot0001 A at 3600s\nsetup\n$");
+}
+
+// DEL during the wait enters setup, and so does a failed pass, except at the user's level.
+TEST_F(BootFlowTest, TheUserLevelNeverEntersSetup) {
+  const struct {
+    UINT32 Level;
+    const char* Trace;
+  } cases[] = {{0, "^Boot0001 A at 1s\nsetup\n$"}, {kUserAccessLevel, "^Boot0001 A at 1s\n$"}};
+  Timeout(5);
+  Boot(1, 'A');
+  Global(u"BootOrder", OrderBytes({1}));
+  for (const auto& c : cases) {
+    gAccessLevel = c.Level;
+    EFI_EVENT key = nullptr;
+    gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PressSetupKey, nullptr, &key);
+    gBS->SetTimer(key, TimerRelative, kSecond / 100);
+    EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), c.Trace) << c.Level;
+    gBS->CloseEvent(key);
+  }
+}
+
+UINT32 StoredBootFlow() {
+  UINT32 value = 0xDEADBEEF;
+  UINTN size = sizeof(value);
+  gRT->GetVariable(kBootFlowVariableName, &BOOT_FLOW_VARIABLE_GUID, nullptr, &size, &value);
+  return value;
+}
+
+// The end-after-first-boot flow returns after the first attempt (handed over, so no image of
+// ours starts), and a stored request of it that this boot did not repeat ends the flow at once.
+TEST_F(BootFlowTest, EndAfterFirstBootReturnsAfterOneAttempt) {
+  Timeout(5);
+  Boot(1, 'A');
+  Boot(2, 'B');
+  Global(u"BootOrder", OrderBytes({1, 2}));
+  gBootFlow = BootFlow::EndAfterFirstBoot;
+  EXPECT_EQ(RunBootFlow(), EFI_UNSUPPORTED);  // no launch hook on this platform
+  EXPECT_EQ(gTrace, "");
+  EXPECT_EQ(gBootFlowEntryCount, 0u);
+  EXPECT_EQ(gBootFlow, BootFlow::None);
+  EXPECT_EQ(StoredBootFlow(), BootFlow::None);
+  EXPECT_LT(platform_.Events().Now(), kSecond);
+
+  platform_.Variables().PresetValue(kBootFlowVariableName, BOOT_FLOW_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                    BootFlow::EndAfterFirstBoot);
+  gEnterSetupRequest = 1;
+  EXPECT_EQ(RunBootFlow(), EFI_UNSUPPORTED);
+  EXPECT_EQ(gTrace, "");
+  EXPECT_EQ(gBootFlowEntryCount, 0u);
+  EXPECT_EQ(StoredBootFlow(), BootFlow::None);
 }
 
 TEST_F(BootFlowTest, ANestedCallOnlyDecidesAboutSetup) {
