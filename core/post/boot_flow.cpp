@@ -4,7 +4,9 @@
 #include "core/hooks/hooks.h"
 #include "core/post/boot_flow_services.h"
 #include "core/post/post_display.h"
+#include "core/post/post_screen.h"
 #include "core/post/post_status.h"
+#include "core/startup/console_arrival.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/variables.h"
@@ -185,6 +187,19 @@ void ShowNoOptionToBoot() {
   }
 }
 
+// The POST screen is set up now when no console brought it earlier; from here on the loop
+// raises the key check itself instead of the POST key timer.
+void TakeOverPostKeys() {
+  if (!gConsoleControl) {
+    PostScreenInit();
+    PostShowLogoAndStartKeyTimer();
+  }
+  if (gPostKeyTimer) {
+    gBS->CloseEvent(gPostKeyTimer);
+    gPostKeyTimer = nullptr;
+  }
+}
+
 EFI_STATUS RunNestedBootFlow() {
   const EFI_STATUS status = EnterSetupWhenAsked(true);
   --gBootFlowEntryCount;
@@ -210,6 +225,7 @@ void BootFlowEnd() {
 EFI_STATUS EFIAPI RunBootFlow() {
   if (++gBootFlowEntryCount != 1) return RunNestedBootFlow();
   HookInvoke(HOOK_BOOT_FLOW_START, nullptr);
+  TakeOverPostKeys();
   // Pending notifications run here; the rest of the loop runs at application level.
   gBS->RaiseTPL(TPL_HIGH_LEVEL);
   gBS->RestoreTPL(TPL_APPLICATION);
