@@ -225,6 +225,7 @@ void BootFlowEnd() {
 EFI_STATUS EFIAPI RunBootFlow() {
   if (++gBootFlowEntryCount != 1) return RunNestedBootFlow();
   HookInvoke(HOOK_BOOT_FLOW_START, nullptr);
+  if (!gVarCache) VarCacheLoad(&gVarCache, nullptr);
   TakeOverPostKeys();
   // Pending notifications run here; the rest of the loop runs at application level.
   gBS->RaiseTPL(TPL_HIGH_LEVEL);
