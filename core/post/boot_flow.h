@@ -1,4 +1,6 @@
-// The boot-flow state shared by the POST key watcher, the boot-flow loop and setup.
+// The boot-flow state shared by the POST key watcher, the boot-flow loop and setup, and the loop
+// itself: the platform's boot manager runs it once POST is done, and it decides for the rest of
+// the boot between entering setup and booting BootNext once, then BootOrder.
 #pragma once
 
 #include "uefi/base.h"
@@ -7,6 +9,17 @@
 constexpr EFI_GUID BOOT_FLOW_VARIABLE_GUID = {
     0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 constexpr const CHAR16 kBootFlowVariableName[] = u"BootFlow";
+
+// Announced in this order while the loop runs.
+constexpr EFI_GUID BOOT_FLOW_STARTED_GUID = {
+    0xFEF8E123, 0x4A35, 0x404C, {0x94, 0x95, 0xDC, 0xCE, 0x76, 0x37, 0x11, 0xEF}};
+constexpr EFI_GUID BOOT_WAIT_STARTED_GUID = {
+    0x1CBFC9B6, 0x7F1E, 0x4E9E, {0x80, 0x1F, 0xFB, 0xCE, 0x4D, 0x92, 0xA7, 0x6D}};
+constexpr EFI_GUID BOOT_WAIT_ENDED_GUID = {
+    0xCAD40D6E, 0xC871, 0x4398, {0x91, 0x0D, 0x2D, 0x74, 0xEE, 0x94, 0x71, 0x1A}};
+constexpr EFI_GUID SETUP_EXITED_GUID = {0x03CCB061, 0xCDA8, 0x4C45, {0x96, 0x09, 0xEC, 0xDB, 0xCF, 0xD9, 0xE2, 0x39}};
+constexpr EFI_GUID FIRST_BOOT_RETURNED_GUID = {
+    0xC48D651C, 0x9D0E, 0x4CE7, {0xAD, 0x39, 0xED, 0xD1, 0xAB, 0x83, 0x6B, 0x30}};
 
 namespace BootFlow {
 constexpr UINT32 None = 0;
@@ -25,3 +38,16 @@ extern UINT8 gEnterSetupRequest;
 
 // The password level reached: 0 none entered, 1 the user's, 2 the administrator's.
 extern UINT32 gAccessLevel;
+constexpr UINT32 kUserAccessLevel = 1;
+
+// The boot timeout in 0.1 s ticks: 0xFFFF (wait for ever) stays, 6553 s or more give 0xFFFE.
+constexpr UINT16 kBootWaitForever = 0xFFFF;
+UINT16 BootTimeoutTicks(UINT16 seconds);
+
+// The boot-flow loop. A nested call only decides about setup. EFI_UNSUPPORTED when nothing was
+// run, else the status of the last setup session or boot attempt.
+EFI_STATUS EFIAPI RunBootFlow();
+// Clears the request of this boot, in memory and in the BootFlow variable, and leaves the loop.
+void BootFlowEnd();
+// The timeout timer's notify function: sets the BOOLEAN that context points to.
+void EFIAPI BootTimeoutNotify(EFI_EVENT event, void* context);

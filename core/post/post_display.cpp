@@ -1,5 +1,6 @@
 #include "core/post/post_display.h"
 
+#include "core/post/boot_flow.h"
 #include "core/post/post_message_area.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
@@ -23,8 +24,6 @@ constexpr UINTN kPrintModeFullWidth = 1;
 
 // The members that the driver does not offer yet refuse with EFI_UNSUPPORTED, which every caller
 // of this protocol already handles as "not shown".
-
-EFI_STATUS EFIAPI RunBootFlow() { return EFI_UNSUPPORTED; }
 
 EFI_STATUS EFIAPI PostPrintMessage(const CHAR16* text) {
   if (!gPostMessagesEnabled) return EFI_UNSUPPORTED;

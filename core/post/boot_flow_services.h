@@ -1,0 +1,14 @@
+// What the boot-flow loop needs from the boot layer: the option table and the launch of one
+// option. The boot layer defines these; the core only names them here.
+#pragma once
+
+#include "uefi/base.h"
+
+// Reads every Boot#### and Driver#### option into the tables and repairs the order lists.
+EFI_STATUS LoadBootOptions();
+// Whether the table has an option of this number and it is active.
+bool BootOptionIsBootable(UINT16 optionNumber);
+// Boots the option of this number with BootCurrent set for the length of the launch.
+// remainingOrder is the rest of BootOrder from this option on (null for BootNext).
+// EFI_NOT_FOUND when no option has the number; else what the launch answered.
+EFI_STATUS BootByOptionNumber(UINT16 optionNumber, UINT16* remainingOrder, UINTN remainingCount);
