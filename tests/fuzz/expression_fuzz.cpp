@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
-#include "tests/host/core/forms/awaited_services.h"
 #include "tests/host/core/forms/expressions/expr_fake_forms.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "core/setup_data/setup_data.h"
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
+#include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
-#include "tests/host/core/forms/awaited_services.h"
 #include "tests/platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/efi_globals.h"
 // The controls ask the forms for their conditions, which link services of the setup core that
 // are not built yet; their stand-ins go with the forms tests.
-#include "tests/host/core/forms/awaited_services.h"
+#include "core/variables/var_cache.h"
 #include "tests/platform/platform.h"
 #include "textui/screen.h"
 

@@ -8,7 +8,7 @@
 #include "core/forms/ifr_bytes.h"
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
-#include "tests/host/core/forms/awaited_services.h"
+#include "core/variables/var_cache.h"
 #include "tests/platform/platform.h"
 #include "uefi/hii/ifr.h"
 

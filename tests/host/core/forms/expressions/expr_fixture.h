@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/host/core/forms/awaited_services.h"
+#include "core/variables/var_cache.h"
 #include "tests/host/core/forms/expressions/expr_fake_forms.h"
 #include "tests/platform/platform.h"
 
