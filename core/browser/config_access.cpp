@@ -203,8 +203,7 @@ EFI_STATUS InvokeQuestion(const SETUP_CONTROL& control, UINT16 questionId, EFI_B
 
 }  // namespace
 
-EFI_STATUS ConfigAccessCallback(EFI_HII_HANDLE handle, UINT16 questionId, UINT8 type, EFI_IFR_TYPE_VALUE* value,
-                                EFI_BROWSER_ACTION action) {
+EFI_STATUS ConfigAccessOf(EFI_HII_HANDLE handle, EFI_HII_CONFIG_ACCESS_PROTOCOL** access) {
   EFI_STATUS status = HiiLocateProtocols();
   if (EFI_ERROR(status)) return status;
   EFI_HANDLE driver = nullptr;
@@ -213,7 +212,15 @@ EFI_STATUS ConfigAccessCallback(EFI_HII_HANDLE handle, UINT16 questionId, UINT8 
   void* interface = nullptr;
   status = gBS->HandleProtocol(driver, &EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID, &interface);
   if (EFI_ERROR(status)) return status;
-  auto* access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL*>(interface);
+  *access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL*>(interface);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ConfigAccessCallback(EFI_HII_HANDLE handle, UINT16 questionId, UINT8 type, EFI_IFR_TYPE_VALUE* value,
+                                EFI_BROWSER_ACTION action) {
+  EFI_HII_CONFIG_ACCESS_PROTOCOL* access = nullptr;
+  EFI_STATUS status = ConfigAccessOf(handle, &access);
+  if (EFI_ERROR(status)) return status;
 
   EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
   {

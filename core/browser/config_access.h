@@ -20,6 +20,9 @@ enum QUESTION_CALLBACK_ACTION : UINTN {
 
 // One call of the Callback member of the driver that owns the form set. value points to at
 // least 22 bytes. The driver's action request is carried out.
+// The Config Access protocol of the driver that published a form set's package list.
+EFI_STATUS ConfigAccessOf(EFI_HII_HANDLE handle, EFI_HII_CONFIG_ACCESS_PROTOCOL** access);
+
 EFI_STATUS ConfigAccessCallback(EFI_HII_HANDLE handle, UINT16 questionId, UINT8 type, EFI_IFR_TYPE_VALUE* value,
                                 EFI_BROWSER_ACTION action);
 

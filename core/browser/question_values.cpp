@@ -124,15 +124,9 @@ EFI_STATUS QuestionSetDateTime(const SETUP_CONTROL& control, const EFI_TIME& tim
 }
 
 EFI_STATUS ConfigAccessNotifyChanged(EFI_HII_HANDLE handle, UINT16 questionId, UINT64 value) {
-  EFI_STATUS status = HiiLocateProtocols();
+  EFI_HII_CONFIG_ACCESS_PROTOCOL* access = nullptr;
+  EFI_STATUS status = ConfigAccessOf(handle, &access);
   if (EFI_ERROR(status)) return status;
-  EFI_HANDLE driver = nullptr;
-  status = gHiiDatabase->GetPackageListHandle(gHiiDatabase, handle, &driver);
-  if (EFI_ERROR(status)) return status;
-  void* interface = nullptr;
-  status = gBS->HandleProtocol(driver, &EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID, &interface);
-  if (EFI_ERROR(status)) return status;
-  auto* access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL*>(interface);
   EFI_IFR_TYPE_VALUE typed{};
   typed.u64 = value;
   EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
