@@ -5,6 +5,10 @@ set(VEMO_FIRMWARE_VERSION "4023")               # shown on the POST screen and i
 set(VEMO_BUILD_DATE "")                         # empty: the day of the build, MM/DD/YYYY
 set(VEMO_VENDOR "Vemo")
 
+# The identity that the driver's own ACPI table (the boot-logo table) carries.
+set(VEMO_ACPI_OEM_ID "KORVEN")                 # up to 6 characters
+set(VEMO_ACPI_OEM_TABLE_ID "M R V ")           # up to 8 characters
+
 # Every stored setup password is encoded with this multiplier: changing it makes old
 # passwords unreadable. It must be above 0x7E.
 set(VEMO_PASSWORD_MULTIPLIER 0x5A3D)

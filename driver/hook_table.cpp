@@ -9,6 +9,7 @@
 namespace {
 
 constexpr HOOK_FUNCTION kNone[] = {DoNothing};
+constexpr HOOK_FUNCTION kQuietBootScreen[] = {DrawPostScreen, DrawLargeScreenLogo};
 constexpr HOOK_FUNCTION kDriverEntry[] = {HandleOsIndications};  // then the installer of the POST state protocol
 constexpr HOOK_FUNCTION kKeyToAction[] = {MapKeyToAction};
 constexpr HOOK_FUNCTION kPostKeyCheck[] = {PollPostHotKeys};  // then the caller of the POST key hook protocol
@@ -22,9 +23,9 @@ constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPasswo
 constexpr HOOK_KEY kKeyToActionEntry = +[](KEY_RECORD* key) { return HookMapKeyToAction(key); };
 
 constexpr HOOK_TABLE_ENTRY kHookRows[] = {
-    // The quiet-boot screen, its enter-setup prompt cleared, a pending reset, the large-screen
-    // logo, the console-in ready signal, the large-screen logo cleared.
-    {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, {}},
+    // Between the two: the enter-setup prompt cleared, a pending reset; after them: the console-in
+    // ready signal, the large-screen logo cleared.
+    {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN, DrawPostScreen>, kQuietBootScreen},
     // The boot password gate, the hard-disk security watcher.
     {HOOK_POST_PASSWORD, kPostPasswordEntry, {}},
     // The setup password check, the boot option names, the OS loader check.

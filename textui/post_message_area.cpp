@@ -60,6 +60,11 @@ void NextRow(BOOLEAN scroll) {
 }  // namespace
 
 UINTN PostScreenColumns() { return TuiScreenColumns(); }
+
+void PostAdoptScreenSize(UINTN columns, UINTN rows) {
+  gTuiScreenColumns = static_cast<UINT16>(columns < kTuiMaxColumns ? columns : kTuiMaxColumns);
+  gTuiScreenRows = static_cast<UINT16>(rows < kTuiMaxRows ? rows : kTuiMaxRows);
+}
 UINTN PostScreenRows() { return TuiScreenRows(); }
 
 void PostFlushRows(UINTN first, UINTN last) {

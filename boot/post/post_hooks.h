@@ -18,3 +18,11 @@ extern UINT16 gPostChosenKeyOption;
 
 // Set once the boot password step has run.
 extern UINT8 gBootPasswordChecked;
+
+// The quiet-boot logo screen: the board's logo (scaled into a screen of the display's own mode
+// when the password record asks for it, then published as the boot-logo table), the badging
+// images and the enter-setup prompt. A logo that cannot be drawn gives way to the text POST
+// screen.
+UINTN DrawPostScreen();
+// On a screen of 3840 x 2160 or more, the board's large-screen logo in place of the other.
+UINTN DrawLargeScreenLogo();

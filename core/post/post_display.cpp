@@ -1,6 +1,8 @@
 #include "core/post/post_display.h"
 
+#include "core/hii/hii_strings.h"
 #include "core/post/boot_flow.h"
+#include "core/post/boot_logo.h"
 #include "core/post/post_message_area.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
@@ -16,6 +18,9 @@ UINT8 gPostMessagesEnabled = 1;
 PROGRESS_BAR* gProgressBar = nullptr;
 
 namespace {
+
+// The graphics text of the quiet-boot screen is one text line high.
+constexpr UINTN kTextLineHeight = 19;
 
 constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBackground = {0x00, 0x00, 0x00, 0x00};
 constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBorderAndFill = {0xC0, 0xC0, 0xC0, 0x00};
@@ -40,9 +45,23 @@ EFI_STATUS EFIAPI PostPrintMessageEx(const CHAR16* text, UINTN mode) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16*, UINTN, UINTN, UINT32, EFI_GRAPHICS_OUTPUT_BLT_PIXEL,
-                                        EFI_GRAPHICS_OUTPUT_BLT_PIXEL) {
-  return EFI_UNSUPPORTED;
+// One line of text on the quiet-boot screen, placed like a logo.
+EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16* text, UINTN x, UINTN y, UINT32 mode,
+                                        EFI_GRAPHICS_OUTPUT_BLT_PIXEL foreground,
+                                        EFI_GRAPHICS_OUTPUT_BLT_PIXEL background) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  FindConsoleGraphicsOutput();
+  UINTN w = 0, h = 0;
+  GopGetResolution(&w, &h);
+  if (!gGraphicsOutput || w == 0 || h == 0 || !gQuietBootActive) return EFI_UNSUPPORTED;
+  if (!text || text[0] == 0) return EFI_SUCCESS;
+  UINTN width = 0, height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image = nullptr;
+  const EFI_STATUS status = StringToImage(text, foreground, background, &width, &image, &height);
+  const PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> bitmap(image);
+  if (EFI_ERROR(status)) return status;
+  LogoBltAt(bitmap.Get(), mode, width, height < kTextLineHeight ? height : kTextLineHeight, x, y, width);
+  return status;
 }
 // On the text POST screen the graphics under the box (the small logo) are kept and put back.
 EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16* title, const CHAR16* message, UINT32 boxType, UINT8* selection) {

@@ -24,3 +24,5 @@ UINTN PostScreenColumns();
 UINTN PostScreenRows();
 // Marks the rows from first to last as changed and writes the changed cells to the console.
 void PostFlushRows(UINTN first, UINTN last);
+// Takes the console's size as the text screen's layout.
+void PostAdoptScreenSize(UINTN columns, UINTN rows);

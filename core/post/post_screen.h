@@ -18,9 +18,11 @@ extern UINTN gPostCursorColumn;
 extern UINT8 gPostAreaDefined;
 
 // The one-time set-up: takes the Console Control interface into gConsoleControl, so that it runs
-// once, and shows the text POST screen.
+// once; the password record chooses between the quiet-boot logo screen (drawn by its hook) and
+// the text POST screen, whose messages begin with the sign-on line.
 void PostScreenInit();
-// Draws the text POST screen anew.
+// Draws the text POST screen anew: the small logo at the top-left corner of the centred text
+// area, the messages below it.
 void PostScreenRedraw();
 
 // A new copy of the whole graphics screen with its size, or null when the quiet-boot screen is
@@ -29,5 +31,7 @@ EFI_GRAPHICS_OUTPUT_BLT_PIXEL* GopSaveScreen(UINTN* width, UINTN* height);
 // Puts a copy back (in the mode nearest to its size) and frees it; then, unless the quiet-boot
 // screen is shown, draws the text POST screen again.
 void GopRestoreScreen(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* screen, UINTN width, UINTN height);
+// The screen's resolution; 0 x 0 without Graphics Output. Always EFI_SUCCESS.
+EFI_STATUS GopGetResolution(UINTN* width, UINTN* height);
 // Sets the mode whose resolution is nearest (the sum of both differences); the later of equals.
 void GopSetNearestMode(UINTN width, UINTN height);

@@ -1,11 +1,16 @@
 #include "core/post/version_strings.h"
 
+#include <algorithm>
+
 #include "core/hii/hii_strings.h"
 #include "core/hii/language_list.h"
 #include "core/support/format.h"
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
+#include "runtime/bytes.h"
 #include "runtime/efi_globals.h"
+#include "uefi/pi/firmware_volume.h"
+#include "uefi/protocol/firmware_volume2.h"
 
 namespace {
 
@@ -62,7 +67,74 @@ bool ReadFirmwareVersion(CHAR16 (&answer)[kAnswerCapacity]) {
   return WideStrLen(answer) >= kAnswerLength;
 }
 
+// The sign-on record: a freeform section of this file that begins with the subtype GUID, then
+// "$SGN$", a version byte, two more bytes, the sign-on text and a second text (NUL-ended ASCII).
+constexpr EFI_GUID kSignOnFile = {0xA59A0056, 0x3341, 0x44B5, {0x9C, 0x9C, 0x6D, 0x76, 0xF7, 0x67, 0x38, 0x17}};
+constexpr EFI_GUID kSignOnSubtype = {0x2EBE0275, 0x6458, 0x4AF9, {0x91, 0xED, 0xD3, 0xF4, 0xED, 0xB1, 0x00, 0xAA}};
+constexpr UINT8 kSignOnMark[] = {'$', 'S', 'G', 'N', '$'};
+constexpr UINT8 kSignOnMinimumVersion = 2;
+
+// The sign-on text of a section, widened; false when the section is not a valid record.
+bool ParseSignOn(Bytes section, CHAR16 (&text)[kLineCapacity]) {
+  ByteReader in(section);
+  const auto subtype = in.Read<EFI_GUID>();
+  const Bytes mark = in.ReadBytes(sizeof(kSignOnMark));
+  const auto version = in.Read<UINT8>();
+  in.Skip(2);
+  if (!in.Ok() || subtype != kSignOnSubtype || !std::equal(mark.begin(), mark.end(), kSignOnMark) ||
+      version < kSignOnMinimumVersion) {
+    return false;
+  }
+  for (UINTN i = 0;; ++i) {
+    const auto c = in.Read<UINT8>();
+    if (!in.Ok() || i + 1 >= kLineCapacity) return false;  // the text must end within the section
+    text[i] = c < 0x80 ? CHAR16{c} : u'?';
+    if (c == 0) return true;
+  }
+}
+
+// The first valid sign-on record of any volume.
+bool ReadSignOnText(CHAR16 (&text)[kLineCapacity]) {
+  UINTN count = 0;
+  EFI_HANDLE* handles = nullptr;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID, nullptr, &count, &handles))) {
+    return false;
+  }
+  const PoolPtr<EFI_HANDLE> handleBuffer(handles);
+  for (UINTN h = 0; h < count; ++h) {
+    void* interface = nullptr;
+    if (EFI_ERROR(gBS->HandleProtocol(handles[h], &EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID, &interface))) continue;
+    auto* volume = static_cast<EFI_FIRMWARE_VOLUME2_PROTOCOL*>(interface);
+    for (UINTN instance = 0;; ++instance) {
+      void* buffer = nullptr;
+      UINTN size = 0;
+      UINT32 authentication = 0;
+      if (EFI_ERROR(volume->ReadSection(volume, &kSignOnFile, EFI_SECTION_FREEFORM_SUBTYPE_GUID, instance, &buffer,
+                                        &size, &authentication))) {
+        break;
+      }
+      const PoolPtr<UINT8> section(static_cast<UINT8*>(buffer));
+      if (ParseSignOn(Bytes(section.Get(), size), text)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void FormatSignOnLine(CHAR16* line, UINTN capacity) {
+  if (!line || capacity == 0) return;
+  line[0] = 0;
+  CHAR16 format[kLineCapacity] = {};
+  if (!ReadSignOnText(format)) {
+    const PoolPtr<CHAR16> own(HiiLoadString(kOwnStrings, kVersionLineString, nullptr));
+    if (!own || WideStrLen(own.Get()) >= kLineCapacity) return;
+    for (UINTN i = 0; own.Get()[i]; ++i) format[i] = own.Get()[i];
+  }
+  CHAR16 text[kLineCapacity] = {};
+  if (!FormatVersionLine(format, text) || WideStrLen(text) >= capacity) return;
+  for (UINTN i = 0; i <= WideStrLen(text); ++i) line[i] = text[i];
+}
 
 void RefreshVersionStrings() {
   for (UINT32 i = 0; i < gLanguageCount; ++i) {

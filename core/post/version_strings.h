@@ -24,3 +24,9 @@ constexpr UINT16 kVersionLineString = 4;
 // a language whose line cannot be read ends the walk. A line that is still a format (numbers
 // only) is filled with the sign-on numbers first.
 void RefreshVersionStrings();
+
+// The version line of the POST screen: the board's sign-on text, or without a valid sign-on
+// record the driver's version line, filled with the sign-on numbers. The sign-on record is a
+// freeform section of the sign-on file in any firmware volume. An empty line when the text has
+// a directive other than a number or does not fit.
+void FormatSignOnLine(CHAR16* line, UINTN capacity);

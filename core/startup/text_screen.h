@@ -9,3 +9,6 @@ EFI_STATUS TuiAllocateScreenBuffers();
 void TuiFreeScreenBuffers();
 // Fills the whole graphics screen with black, when a Graphics Output is known.
 void GopClearScreen();
+// Chooses the console text mode of the current layout (80 x 24 in mode 0 when the console has
+// none). The status of the last SetMode.
+EFI_STATUS TuiSetConsoleMode();

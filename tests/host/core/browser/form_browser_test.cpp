@@ -6,6 +6,7 @@
 
 #include "core/browser/browser_context.h"
 #include "core/browser/package_notify.h"
+#include "core/hii/language_list.h"
 #include "core/post/post_display.h"
 #include "core/support/pool.h"
 #include "core/variables/setup_control.h"
@@ -185,6 +186,7 @@ TEST(SendForm, RunsSetupForTheCallersFormSetsAndForgetsThemAfter) {
   EXPECT_EQ(gSendFormHandleCount, 0u);
   EXPECT_EQ(gPackageNotifyQueue->Count, 0u);
   FreePoolAndClear(&gPackageNotifyQueue);
+  FreeLanguageList();  // built by the POST screen set-up, kept for the driver's life
   EXPECT_TRUE(platform.Memory().LiveBlocks(mark).empty()) << platform.Memory().DescribeLive(mark);
 }
 
