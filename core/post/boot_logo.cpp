@@ -221,8 +221,8 @@ EFI_STATUS LogoDrawImage(const void* image, UINTN size, UINT32 mode, UINTN offse
   *height = logo.Height;
   if (logo.Width == 0 || logo.Height == 0) return EFI_SUCCESS;
 
-  const bool larger = logo.Width > w || logo.Height > h;
-  if (adjustMode && larger && !gLogoKeepMode) {
+  const auto larger = [&] { return logo.Width > w || logo.Height > h; };
+  if (adjustMode && larger() && !gLogoKeepMode) {
     GopSetNearestMode(logo.Width, logo.Height);
     GopGetResolution(&w, &h);
   }
@@ -248,7 +248,7 @@ EFI_STATUS LogoDrawImage(const void* image, UINTN size, UINT32 mode, UINTN offse
       const INT64 top = static_cast<INT64>(h) * kSmallLogoCentrePerMille / 1000 - static_cast<INT64>(drawHeight) / 2;
       offsetY = top > 0 ? static_cast<UINTN>(top) : 0;
     }
-  } else if (larger) {
+  } else if (larger()) {
     return EFI_SUCCESS;
   }
   LogoBltAt(pixels, mode, drawWidth, drawHeight, offsetX, offsetY, drawWidth);
