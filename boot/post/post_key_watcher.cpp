@@ -9,6 +9,7 @@
 #include "core/startup/platform_services.h"
 #include "core/startup/text_screen.h"
 #include "core/support/pool.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "uefi/platform/key_code_input.h"
 #include "uefi/protocol/simple_text_input.h"
@@ -67,6 +68,7 @@ void DismissLogo() {
   InvalidateBgrtStatus();
   HookInvoke(HOOK_LOGO_DISMISSED, nullptr);
   PostScreenRedraw();
+  DebugPrint(DebugLevel::Info, "post: the logo gave way to the POST messages\n");
 }
 
 void ActOnKey(const KEY_RECORD& key) {

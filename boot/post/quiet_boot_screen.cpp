@@ -55,8 +55,10 @@ EFI_STATUS DrawLogoFile(const EFI_GUID& file, UINT32 mode) {
   gLogoBoundsState = 1;
   UINTN width = 0, height = 0;
   const EFI_STATUS status = LogoDrawImage(logo.Get(), size, mode, 0, 0, TRUE, &width, &height);
-  DebugPrint(DebugLevel::Info, "post: logo %ux%u drawn: %r\n", static_cast<UINT32>(width), static_cast<UINT32>(height),
-             status);
+  UINTN screenWidth = 0, screenHeight = 0;
+  GopGetResolution(&screenWidth, &screenHeight);
+  DebugPrint(DebugLevel::Info, "post: logo %ux%u on a screen of %ux%u: %r\n", static_cast<UINT32>(width),
+             static_cast<UINT32>(height), static_cast<UINT32>(screenWidth), static_cast<UINT32>(screenHeight), status);
   return status;
 }
 
@@ -96,6 +98,9 @@ void PublishDrawnLogo() {
   LogoTrackBounds(&x, &y, &width, &height, FALSE);
   BgrtPublish(reinterpret_cast<UINTN>(bmp), static_cast<UINT32>(x), static_cast<UINT32>(y), TRUE);
   if (!gBgrtTable) FreePool(bmp);
+  DebugPrint(DebugLevel::Info, "post: boot-logo table %a for %ux%u at (%u, %u)\n",
+             gBgrtTable ? "published" : "not published", static_cast<UINT32>(width), static_cast<UINT32>(height),
+             static_cast<UINT32>(x), static_cast<UINT32>(y));
 }
 
 void ShowEnterSetupPrompt() {
