@@ -5,6 +5,7 @@
 #include "board/standins/debug_route.h"
 #include "board/standins/key_code_input.h"
 #include "board/standins/setup_forms.h"
+#include "board/standins/stock_boot_logo.h"
 #include "board/standins/variable_shadow.h"
 #include "runtime/debug.h"
 #include "runtime/image_entry.h"
@@ -19,5 +20,6 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallDefaultStores();
   InstallFirmwareVersion();
   SetDisplayModeDefault();
+  RemoveStockBootLogoTables();
   return EFI_SUCCESS;
 }

@@ -64,6 +64,15 @@ def bmp_pixels(bmp):
     return width, height, rows
 
 
+def type_path(board, text):
+    """Types a shell command with a volume and path: letters, digits, ':', '\\' and '.'."""
+    names = {":": ["shift", "semicolon"], "\\": ["backslash"], ".": ["dot"]}
+    for character in text:
+        time.sleep(0.3)
+        keys = names.get(character) or (["shift", character.lower()] if character.isupper() else [character])
+        board.qmp.execute("send-key", keys=[{"type": "qcode", "data": key} for key in keys])
+
+
 def expected_logo_rectangle(screen_width, screen_height, logo_width, logo_height):
     """A logo kept in the display's mode fits 40% of the screen, centred 38.2% down."""
     box_width, box_height = screen_width * 4 // 10, screen_height * 4 // 10
@@ -101,14 +110,15 @@ def test_quiet_boot_logo_table_and_tab(tmp_path):
         text_png = board.screenshot(SCREENSHOTS / "post_text.png")
         board.wait_for_log(r"(?s)the POST messages.*boot: Boot0100")
         time.sleep(4)
-        type_text(board, "fs0:\\BgrtProbe.efi")
+        type_path(board, "fs0:\\BgrtProbe.efi")
         board.press("ret")
         board.wait_for_log(r"probe: wrote the boot-logo table \(Success\) and its image of \d+ bytes \(Success\)")
         time.sleep(1)
         table = board.usb_file("BGRT.BIN")
         image = board.usb_file("BGRT.BMP")
 
-    assert table[:4] == b"BGRT" and len(table) == 56 and sum(table) % 256 == 0
+    assert table[:4] == b"BGRT" and len(table) == 56 and sum(table) % 256 == 0, table.hex()
+    assert table[10:16] == b"KORVEN", "the board's table, the only one"
     version, status, image_type, _, offset_x, offset_y = struct.unpack_from("<HBBQII", table, 36)
     assert (version, image_type) == (1, 0)
     assert status & 1 == 0, "the screen changed (Tab), so the image is no longer shown"
