@@ -24,5 +24,6 @@ extern UINT8 gBootPasswordChecked;
 // images and the enter-setup prompt. A logo that cannot be drawn gives way to the text POST
 // screen.
 UINTN DrawPostScreen();
-// On a screen of 3840 x 2160 or more, the board's large-screen logo in place of the other.
+// On a screen of 3840 x 2160 or more, the board's large-screen logo in place of the other
+// (while the logo screen is shown).
 UINTN DrawLargeScreenLogo();

@@ -121,9 +121,11 @@ UINTN DrawPostScreen() {
     mode = LOGO_TOP_CENTRE;
   }
   bool drawn = !EFI_ERROR(DrawLogoFile(kQuietBootLogoFile, mode));
-  // A logo that cannot be shown leaves the text POST screen to show the messages.
-  if (!drawn) gQuietBootActive = 0;
-  if (drawn) drawn = DrawBadgingImages();
+  if (drawn) {
+    drawn = DrawBadgingImages();
+  } else {
+    gQuietBootActive = 0;  // the text POST screen shows the messages instead
+  }
   gLogoBoundsState = 0;
   if (drawn) {
     if (gLogoKeepMode) PublishDrawnLogo();
@@ -134,7 +136,7 @@ UINTN DrawPostScreen() {
 }
 
 UINTN DrawLargeScreenLogo() {
-  if (!IsLargeScreen()) return 0;
+  if (!gQuietBootActive || !IsLargeScreen()) return 0;
   gLogoKeepMode = 0;
   DrawLogoFile(kLargeScreenLogoFile, LOGO_BOTTOM_CENTRE);
   gLogoBoundsState = 0;
