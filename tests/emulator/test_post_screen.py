@@ -131,10 +131,17 @@ def test_quiet_boot_logo_table_and_tab(tmp_path):
         assert screen_rows[y + row][x * 3:(x + width) * 3] == bmp_rows[row], f"row {row} of the logo differs"
     assert any(bmp_rows[height // 2]), "the logo is not black"
 
-    # The text POST screen: the logo is gone and the sign-on line is written in grey.
-    text_w, _, text_rows = read_png(text_png)
+    # The text POST screen of 100 x 31 cells, centred: the big logo is gone, the small one sits at
+    # its corner, and the earlier messages (the sign-on line first) follow below it.
+    _, _, text_rows = read_png(text_png)
     logo_area = [text_rows[y + row][x * 3:(x + width) * 3] for row in range(height // 3, height // 2)]
     assert not any(any(line) for line in logo_area), "the logo is still on the text screen"
+    left, top = (screen_width - 800) // 2, (screen_height - 31 * 19) // 2
+    accent = sum(1 for row in text_rows[top:top + 57] for i in range(left * 3, (left + 160) * 3, 3)
+                 if row[i] < 0x60 and row[i + 1] > 0xB0 and row[i + 2] > 0xC0)
+    assert accent > 100, "the small logo is missing above the messages"
+    message = text_rows[top + 57:top + 76]
+    assert sum(1 for row in message for value in row[left * 3:(left + 400) * 3] if value > 0x80) > 200
 
 
 def test_a_truncated_logo_still_boots(tmp_path):
