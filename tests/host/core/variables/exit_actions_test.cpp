@@ -230,4 +230,27 @@ TEST_F(ExitActions, ApplyAndDiscardReachThePageAndItsSubPagesOnly) {
   EXPECT_EQ(Stored(), (Bytes8{7, 8, 9, 4}));
 }
 
+// An older password record is grown to the full record once, from what the cache holds; the
+// defaults then follow the stored record.
+TEST_F(ExitActions, AShortPasswordRecordIsGrownToTheFullRecord) {
+  platform_.Variables().Preset(u"MRVLumeSetup", SetupDataBlob::kVendorGuid, 3, Bytes8(40, 0x11));
+  EnterSetup({1, 2, 3, 4});
+  VarCacheFreeStoredCopy();
+  VarCacheFree();
+
+  ASSERT_EQ(PasswordRecordInitialize(), EFI_SUCCESS);
+  Bytes8 expected(81, 0);
+  std::fill(expected.begin(), expected.begin() + 40, 0x11);
+  EXPECT_EQ(Stored(u"MRVLumeSetup", SetupDataBlob::kVendorGuid), expected);
+  const auto* standard = static_cast<const UINT8*>(gVarCacheStdDefaults[VAR_INDEX_PASSWORDS].Buffer);
+  ASSERT_EQ(gVarCacheStdDefaults[VAR_INDEX_PASSWORDS].Size, 81u);
+  EXPECT_EQ(Bytes8(standard, standard + 81), expected);
+  EXPECT_EQ(gVarStoredCopy, nullptr);
+
+  // A full record is left as it is.
+  platform_.Variables().Preset(u"MRVLumeSetup", SetupDataBlob::kVendorGuid, 3, Bytes8(81, 0x33));
+  ASSERT_EQ(PasswordRecordInitialize(), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"MRVLumeSetup", SetupDataBlob::kVendorGuid), Bytes8(81, 0x33));
+}
+
 }  // namespace
