@@ -463,17 +463,17 @@ EFI_STATUS PasswordRecordInitialize() {
 EFI_STATUS VarCacheSaveUserDefaults() {
   if (!gVarCache || gVarCacheCount <= VAR_INDEX_USER_DEFAULTS) return EFI_NOT_READY;
   FreeEntry(gVarCache[VAR_INDEX_USER_DEFAULTS]);
-  UINT32 records = 0;
-  UINTN size = sizeof(UINT32);
+  USER_DEFAULTS_IMAGE header{0};
+  UINTN size = sizeof(header);
   for (UINT32 i = 0; i < gVarCacheCount; ++i) {
     if (IsLeftOutOfUserDefaults(i) || gVarCache[i].Size > 0xFFFF) continue;
-    ++records;
+    ++header.RecordCount;
     size += sizeof(USER_DEFAULTS_RECORD) + gVarCache[i].Size;
   }
   const PoolPtr<UINT8> image(static_cast<UINT8*>(PoolAllocZeroed(size)));
   if (!image) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(image.Get(), &records, sizeof(records));
-  UINT8* out = image.Get() + sizeof(UINT32);
+  std::memcpy(image.Get(), &header, sizeof(header));
+  UINT8* out = image.Get() + sizeof(header);
   for (UINT32 i = 0; i < gVarCacheCount; ++i) {
     if (IsLeftOutOfUserDefaults(i) || gVarCache[i].Size > 0xFFFF) continue;
     USER_DEFAULTS_RECORD record{i, static_cast<UINT16>(gVarCache[i].Size), {}, {}};
@@ -495,8 +495,8 @@ void VarCacheRestoreUserDefaults() {
     // A copy: restoring may grow entries, and the image is one of them.
     const PoolPtr<UINT8> copy(static_cast<UINT8*>(PoolDuplicate(image.Buffer, image.Size)));
     ByteReader in(Bytes(copy.Get(), copy ? image.Size : 0));
-    const UINT32 records = in.Read<UINT32>();
-    for (UINT32 n = 0; n < records; ++n) {
+    const auto header = in.Read<USER_DEFAULTS_IMAGE>();
+    for (UINT32 n = 0; n < header.RecordCount; ++n) {
       const auto entry = ReadUserDefault(in);
       if (!entry) break;
       const auto target = UserDefaultTarget(*entry);

@@ -25,8 +25,12 @@ constexpr EFI_GUID SETUP_DISCARD_SIGNAL = {
 // The two password fields at the start of the password record, which no default replaces.
 constexpr UINTN kPasswordFieldsBytes = 80;
 
-// The user defaults image (variable 3): a UINT32 record count, then the records.
+// The user defaults image (variable 3): a record count, then the records.
 #pragma pack(push, 1)
+struct USER_DEFAULTS_IMAGE {
+  UINT32 RecordCount;
+  // RecordCount USER_DEFAULTS_RECORDs follow, each with its data.
+};
 struct USER_DEFAULTS_RECORD {
   UINT32 VariableIndex;
   UINT16 DataSize;
@@ -35,6 +39,7 @@ struct USER_DEFAULTS_RECORD {
   // DataSize bytes of data follow.
 };
 #pragma pack(pop)
+static_assert(sizeof(USER_DEFAULTS_IMAGE) == 4);
 static_assert(sizeof(USER_DEFAULTS_RECORD) == 102);
 static_assert(offsetof(USER_DEFAULTS_RECORD, Guid) == 6);
 static_assert(offsetof(USER_DEFAULTS_RECORD, Name) == 22);
