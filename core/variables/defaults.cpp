@@ -90,8 +90,6 @@ void OverlayDefaultStore(const CHAR16* storeName, VAR_CACHE_ENTRY* array, UINT32
   }
 }
 
-constexpr EFI_GUID kLegacyDevOrderGuid = {0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
-
 void ReplaceWithVariable(VAR_CACHE_ENTRY& entry, const CHAR16* name, const EFI_GUID& guid) {
   UINTN size = 0;
   void* value = VarGetAllocated(name, &guid, nullptr, &size);

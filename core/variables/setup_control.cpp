@@ -114,9 +114,9 @@ void SignalSetupEntry() {
 void VarCacheExtend(EFI_HII_HANDLE handle, UINT32 previousCount) {
   const UINT32 count = OffsetListCount(gVariableList);
   if (count > previousCount) ReadNewVariables(previousCount, count);
+  // A removed form set's handle matches no page.
   const auto pageHandle = reinterpret_cast<UINT64>(handle);
-  if (pageHandle == kRemovedPageHandle) return;
-  for (UINT32 i = 1; i < OffsetListCount(gPageList); ++i) {
+  for (UINT32 i = 1; pageHandle != kRemovedPageHandle && i < OffsetListCount(gPageList); ++i) {
     const SETUP_PAGE* page = SetupPageAt(i);
     if (!page || page->HiiHandle != pageHandle) continue;
     if ((page->Flags & PageFlag::Special) && page->ParentPageNumber == 0) {

@@ -100,8 +100,6 @@ TEST_F(LegacyOrder, AnOffsetOutsideEveryGroupStoresNothing) {
 // Hard disks on USB and on SATA, as the BBS table's handles lead to them.
 class DefaultArrange : public LegacyOrder {
  protected:
-  static constexpr EFI_GUID kLegacyDevOrderGuid = {
-      0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
   void InstallDisks(LegacyBios& bios) {
     for (const auto& [index, subType] : {std::pair<UINT16, UINT8>{1, MessagingSubType::Sata},
                                          {2, MessagingSubType::Sata},
