@@ -1,5 +1,5 @@
-// Legacy BIOS protocol of the Compatibility Support Module (Intel CSM specification 0.98,
-// section 4.2): only GetBbsInfo is called; the other members are declared by position.
+// Legacy BIOS protocol of the Compatibility Support Module (CSM specification 0.98): only
+// GetBbsInfo is called; the other members are declared by position.
 #pragma once
 
 #include "uefi/base.h"
@@ -7,7 +7,7 @@
 constexpr EFI_GUID EFI_LEGACY_BIOS_PROTOCOL_GUID = {
     0xDB9A1E3D, 0x45CB, 0x4ABB, {0x85, 0x3B, 0xE5, 0x38, 0x7F, 0xDB, 0x2E, 0x2D}};
 
-// One entry of the BBS table (CSM specification, BBS_TABLE), read field by field.
+// One entry of the BBS table (BBS_TABLE of the CSM specification), read field by field.
 constexpr UINTN kBbsTableEntrySize = 69;
 constexpr UINTN kBbsEntryDeviceTypeAt = 20;
 constexpr UINTN kBbsEntryHandleAt = 61;  // the device handle the platform keeps in the vendor fields
