@@ -5,17 +5,15 @@
 #include <vector>
 
 #include "boot/options/boot_options.h"
-#include "boot/options/legacy_groups.h"
 #include "core/support/device_path.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/variables.h"
+#include "core/variables/defaults.h"
 #include "core/variables/legacy_order.h"
 #include "core/variables/order_save.h"
 #include "runtime/efi_globals.h"
 #include "uefi/runtime_services.h"
-
-BOOT_OPTION* gCurrentLegacyGroup = nullptr;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/browser/config_access.h"
 #include "core/browser/pages.h"
 #include "core/browser/questions.h"
-#include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/hooks/hooks.h"
 #include "core/setup_data/setup_data.h"
@@ -24,6 +23,7 @@ void* gStoredLanguage = nullptr;
 UINTN gStoredLanguageSize = 0;
 UINT8 gResetRequired = 0;
 UINT8 gChangesSaved = 0;
+BOOT_OPTION* gCurrentLegacyGroup = nullptr;
 
 namespace {
 
@@ -108,32 +108,6 @@ void TakeDefaultLegacyOrder(VAR_CACHE_ENTRY& entry) {
   if (!arranged) return;
   FreePool(entry.Buffer);
   entry = {arranged, arrangedSize};
-}
-
-// The record the password prompts expect: both fields and the display-mode byte.
-constexpr UINTN kPasswordRecordBytes = 81;
-
-void RereadDefault(VAR_CACHE_ENTRY* array, UINT32 count, UINT32 index) {
-  if (!array || index >= count) return;
-  UINTN size = 0;
-  void* stored = VarStoreRead(index, &size);
-  FreePool(array[index].Buffer);
-  array[index] = stored ? VAR_CACHE_ENTRY{stored, size} : VAR_CACHE_ENTRY{};
-}
-
-// A stored record shorter than both fields is grown to the full record, zero-padded, from what
-// the cache holds.
-EFI_STATUS WriteFullPasswordRecord() {
-  UINTN storedSize = 0;
-  const PoolPtr<UINT8> stored(static_cast<UINT8*>(VarStoreRead(VAR_INDEX_PASSWORDS, &storedSize)));
-  if (storedSize > kPasswordFieldsBytes) return EFI_SUCCESS;
-  UINT8 record[kPasswordRecordBytes] = {};
-  const VAR_CACHE_ENTRY& cached = gVarCache[VAR_INDEX_PASSWORDS];
-  if (cached.Buffer) std::memcpy(record, cached.Buffer, std::min<UINTN>(cached.Size, sizeof(record)));
-  const EFI_STATUS status = VarStoreWrite(VAR_INDEX_PASSWORDS, record, sizeof(record));
-  RereadDefault(gVarCacheStdDefaults, gVarCacheStdDefaultsCount, VAR_INDEX_PASSWORDS);
-  RereadDefault(gVarCacheMfgDefaults, gVarCacheMfgDefaultsCount, VAR_INDEX_PASSWORDS);
-  return status;
 }
 
 // One record of the user defaults image, checked against what is left of it.
@@ -444,18 +418,6 @@ UINT8 DiscardChangesAndExit() {
   VarCacheDiscardChanges(0, 0);
   gChangesSaved = 0;
   return 1;
-}
-
-EFI_STATUS PasswordRecordInitialize() {
-  EFI_STATUS status = AppDataBuild();
-  if (EFI_ERROR(status)) return status;
-  QuestionCallbackAll(QUESTION_CALLBACK_FORM_OPEN);
-  VarCacheBuildDefaults();
-  status = VarCacheLoad(&gVarCache, gVarCacheStdDefaults);
-  QuestionCallbackAll(QUESTION_CALLBACK_RETRIEVE);
-  if (!EFI_ERROR(status) && gVarCacheCount > VAR_INDEX_PASSWORDS) status = WriteFullPasswordRecord();
-  VarCacheFreeStoredCopy();
-  return status;
 }
 
 EFI_STATUS VarCacheSaveUserDefaults() {

@@ -50,6 +50,10 @@ extern void* gStoredLanguage;
 extern UINTN gStoredLanguageSize;
 extern UINT8 gResetRequired;
 extern UINT8 gChangesSaved;
+// The legacy group whose device order the BBS priority page shows: an entry of the boot layer's
+// option table, or null.
+struct BOOT_OPTION;
+extern BOOT_OPTION* gCurrentLegacyGroup;
 
 // Builds both default arrays from the stores, overlaid with the platform's default stores; the
 // password fields keep their stored values. The boot, driver and legacy orders take the
@@ -74,9 +78,6 @@ EFI_STATUS VarCacheDiscardChanges(UINTN ask, UINTN unused);
 BOOLEAN SaveChangesWithPrompt();
 // Exit Without Saving: asks, then drops the changes. 1 to leave setup, 0 to stay.
 UINT8 DiscardChangesAndExit();
-// Makes a password record of the full size from the forms' defaults when the stored one is
-// shorter (an older or first boot): the forms are built and their defaults loaded for this.
-EFI_STATUS PasswordRecordInitialize();
 // The default LegacyDevOrder put in the order of the stored one: for each stored group, the
 // first default group of its type (hard disks also alike in being on USB or not). Null when
 // the Legacy BIOS, the BBS table or the stored order is missing, the sizes differ or a default

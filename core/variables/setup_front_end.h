@@ -1,17 +1,14 @@
-// What the setup core needs from the front end above it, which defines it: starting a setup
-// session, the graphics mode, the page trees and the exit dialogs. The core calls these while it
-// carries out the user's and the drivers' requests; it never draws a page itself.
+// What the setup core needs from the front end above it, which defines it: the graphics mode,
+// the page trees and the exit dialogs (a session itself starts through core/browser/front_end.h). The core calls these
+// while it carries out the user's and the drivers' requests; it never draws a page itself.
 #pragma once
 
 #include "uefi/base.h"
 #include "uefi/protocol/graphics_output.h"
-#include "uefi/system_table.h"
 
 // The page number the front end shows.
-extern UINT32 gUiCurrentPage;
+extern UINTN gUiCurrentPage;
 
-// Runs one setup session to its end. EFI_UNSUPPORTED when the driver has no front end.
-EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable);
 // Selects the display mode that setup draws in.
 EFI_STATUS UiSelectGraphicsMode(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics);
 

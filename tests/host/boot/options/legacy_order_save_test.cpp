@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "boot/options/boot_options.h"
-#include "boot/options/legacy_groups.h"
 #include "core/support/pool.h"
 #include "core/variables/legacy_order.h"
 #include "core/variables/order_save.h"

@@ -10,6 +10,7 @@
 #include "core/post/post_display.h"
 #include "core/variables/defaults.h"
 #include "core/variables/form_apply.h"
+#include "core/variables/password_record.h"
 #include "core/variables/save.h"
 #include "core/variables/setup_control.h"
 #include "core/variables/setup_front_end.h"
@@ -213,7 +214,7 @@ TEST_F(ExitActions, ApplyAndDiscardReachThePageAndItsSubPagesOnly) {
   Edit(0, 7);
   Edit(1, 8);
   Edit(2, 9);
-  gUiCurrentPage = static_cast<UINT32>(Form(1));
+  gUiCurrentPage = Form(1);
   EXPECT_EQ(BrowserDispatchActionRequest(EFI_BROWSER_ACTION_REQUEST_FORM_APPLY), EFI_SUCCESS);
   EXPECT_EQ(Stored(), (Bytes8{7, 8, 3, 4}));
   EXPECT_EQ(Cached(config_), (Bytes8{7, 8, 9, 4}));
@@ -225,7 +226,7 @@ TEST_F(ExitActions, ApplyAndDiscardReachThePageAndItsSubPagesOnly) {
   EXPECT_EQ(Cached(config_), (Bytes8{7, 8, 9, 4}));
 
   // The visited pages were forgotten after each request: form 3 alone is applied now.
-  gUiCurrentPage = static_cast<UINT32>(Form(3));
+  gUiCurrentPage = Form(3);
   EXPECT_EQ(BrowserDispatchActionRequest(EFI_BROWSER_ACTION_REQUEST_FORM_APPLY), EFI_SUCCESS);
   EXPECT_EQ(Stored(), (Bytes8{7, 8, 9, 4}));
 }
