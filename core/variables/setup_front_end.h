@@ -1,6 +1,7 @@
 // What the setup core needs from the front end above it, which defines it: the graphics mode,
-// the page trees and the exit dialogs (a session itself starts through core/browser/front_end.h). The core calls these
-// while it carries out the user's and the drivers' requests; it never draws a page itself.
+// the page trees and the exit dialogs (a session itself starts through core/browser/front_end.h).
+// The core calls these while it carries out the user's and the drivers' requests; it never draws
+// a page itself.
 #pragma once
 
 #include "uefi/base.h"
