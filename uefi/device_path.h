@@ -33,6 +33,8 @@ namespace MessagingSubType {
 constexpr UINT8 Atapi = 0x01;
 constexpr UINT8 Scsi = 0x02;
 constexpr UINT8 Usb = 0x05;
+constexpr UINT8 UsbClass = 0x0F;
+constexpr UINT8 UsbWwid = 0x10;
 constexpr UINT8 Vendor = 0x0A;
 constexpr UINT8 MacAddress = 0x0B;
 constexpr UINT8 Ipv4 = 0x0C;

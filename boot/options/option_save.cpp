@@ -8,6 +8,7 @@
 #include "boot/options/cached_variables.h"
 #include "boot/options/option_names.h"
 #include "core/post/post_display.h"
+#include "core/support/format.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/variables.h"
@@ -30,7 +31,7 @@ constexpr UINT32 kMessageBoxOk = 1;
 struct OPTION_KIND {
   BOOT_OPTION_TABLE* Table;
   UINT16* DisabledValue;
-  const CHAR16* Prefix;
+  const CHAR16* NameFormat;  // of the option variables, from the option number
   const CHAR16* OrderName;
   UINT32 OrderIndex;
   UINT32 CountIndex;
@@ -44,7 +45,7 @@ std::vector<UINT16> gDeletedDriverOptions;
 
 const OPTION_KIND kBootKind{&gBootOptionTable,
                             &gBootDisabledValue,
-                            kBootPrefix,
+                            u"Boot%04X",
                             u"BootOrder",
                             VAR_INDEX_BOOT_ORDER,
                             VAR_INDEX_BOOT_COUNT,
@@ -53,7 +54,7 @@ const OPTION_KIND kBootKind{&gBootOptionTable,
                             &gDeletedBootOptions};
 const OPTION_KIND kDriverKind{&gDriverOptionTable,
                               &gDriverDisabledValue,
-                              kDriverPrefix,
+                              u"Driver%04X",
                               u"DriverOrder",
                               VAR_INDEX_DRIVER_ORDER,
                               VAR_INDEX_DRIVER_COUNT,
@@ -101,7 +102,7 @@ EFI_STATUS WriteActiveFlags(const OPTION_KIND& kind) {
   for (UINTN i = 0; i < kind.Table->Count; ++i) {
     const BOOT_OPTION& option = kind.Table->Options[i];
     CHAR16 name[kOptionNameCharacters];
-    OptionVariableName(name, kind.Prefix, option.OptionNumber);
+    WideSPrint(name, sizeof(name), kind.NameFormat, option.OptionNumber);
     UINTN size = 0;
     const PoolPtr<UINT8> value(static_cast<UINT8*>(VarGetAllocated(name, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &size)));
     if (!value || size < sizeof(option.Attributes)) continue;
@@ -116,7 +117,7 @@ EFI_STATUS DeleteRemovedVariables(const OPTION_KIND& kind) {
   std::vector<UINT16> kept;
   for (const UINT16 number : *kind.Deleted) {
     CHAR16 name[kOptionNameCharacters];
-    OptionVariableName(name, kind.Prefix, number);
+    WideSPrint(name, sizeof(name), kind.NameFormat, number);
     const EFI_STATUS status = gRT->SetVariable(name, &EFI_GLOBAL_VARIABLE_GUID, 0, 0, nullptr);
     if (EFI_ERROR(status) && status != EFI_NOT_FOUND) {
       KeepFirstError(&result, status);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/browser/browser_context.h"
+#include "core/browser/config_access.h"
+#include "core/browser/pages.h"
 #include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
 #include "core/hooks/hooks.h"
@@ -10,13 +13,17 @@
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/variables.h"
+#include "core/variables/legacy_order.h"
 #include "core/variables/nvar_store.h"
+#include "core/variables/order_save.h"
+#include "core/variables/save.h"
 #include "runtime/bytes.h"
 
 void* gStoredLanguage = nullptr;
 UINTN gStoredLanguageSize = 0;
 UINT8 gResetRequired = 0;
 UINT8 gChangesSaved = 0;
+BOOT_OPTION* gCurrentLegacyGroup = nullptr;
 
 namespace {
 
@@ -89,6 +96,18 @@ void ReplaceWithVariable(VAR_CACHE_ENTRY& entry, const CHAR16* name, const EFI_G
   if (!value) return;
   FreePool(entry.Buffer);
   entry = {value, size};
+}
+
+void TakeDefaultLegacyOrder(VAR_CACHE_ENTRY& entry) {
+  UINTN size = 0;
+  const PoolPtr<UINT8> image(
+      static_cast<UINT8*>(VarGetAllocated(u"DefaultLegacyDevOrder", &kDefaultLegacyDevOrderGuid, nullptr, &size)));
+  if (!image) return;
+  const UINTN arrangedSize = size;
+  void* arranged = LegacyDevOrderDefaultArrange(image.Get(), size);
+  if (!arranged) return;
+  FreePool(entry.Buffer);
+  entry = {arranged, arrangedSize};
 }
 
 // One record of the user defaults image, checked against what is left of it.
@@ -221,7 +240,77 @@ void ReplaceList(UINT32 index, const VAR_CACHE_ENTRY& from) {
   gVarCache[index] = {copy, from.Size};
 }
 
+// A callback question's driver sets its own default; the copy of the forms' default is made only
+// for the others and where the driver left it to the browser.
+bool DriverLeavesDefaultToBrowser(const SETUP_CONTROL& control) {
+  if (!(control.Flags & CF_CALLBACK)) return true;
+  return QuestionInvokeCallback(&control, control.QuestionId, QUESTION_CALLBACK_DEFAULT_STANDARD) == EFI_UNSUPPORTED;
+}
+
+void LoadQuestionDefault(const SETUP_CONTROL& control, const VAR_CACHE_ENTRY* defaults, UINT32 count) {
+  const UINT32 index = control.VariableIndex;
+  if ((control.Flags & CF_DEFAULT_BY_EXPRESSION) || index >= count || index >= gVarCacheCount ||
+      KeepsItsValueOnLoadDefaults(index)) {
+    return;
+  }
+  const auto* opcode = control.Opcode;
+  const UINTN width = ControlType(control) == CTRL_ORDERED_LIST ? control.ValueSize : IfrGetStorageWidth(opcode);
+  const UINTN offset = IfrGetVarOffset(opcode);
+  const VAR_CACHE_ENTRY& from = defaults[index];
+  if (width == 0 || offset == 0xFFFF || !from.Buffer || from.Size < offset + width) return;
+  if (index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER) {
+    ReplaceList(index, from);
+  } else if (index == VAR_INDEX_LEGACY_ORDER) {
+    if (!EFI_ERROR(LoadDefaultLegacyDevOrder(&gVarCache[index], from))) VarCacheConvertLoaded(index);
+  } else {
+    LoadControlDefault(index, from, offset, width);
+  }
+}
+
+// The default group for a stored one: the first of its type, a hard disk's also alike in being
+// on USB or not.
+const LEGACY_GROUP* DefaultGroupFor(const LEGACY_GROUP& stored, const std::vector<LEGACY_GROUP>& defaults,
+                                    const BBS_TABLE_VIEW& bbs) {
+  for (const LEGACY_GROUP& group : defaults) {
+    if (group.DeviceType != stored.DeviceType) continue;
+    if (group.DeviceType == kBbsTypeHardDisk && !stored.Entries.empty() && !group.Entries.empty() &&
+        DeviceIsUsb(BbsEntryHandle(bbs, stored.Entries[0])) != DeviceIsUsb(BbsEntryHandle(bbs, group.Entries[0]))) {
+      continue;
+    }
+    return &group;
+  }
+  return nullptr;
+}
+
+// A default whose groups cannot be read whole gives no order.
+bool DefaultGroupsWhole(Bytes image, const std::vector<LEGACY_GROUP>& groups) {
+  UINTN size = 0;
+  for (const LEGACY_GROUP& group : groups) size += group.Size();
+  return size == image.size();
+}
+
 }  // namespace
+
+void* LegacyDevOrderDefaultArrange(const void* image, UINTN size) {
+  BBS_TABLE_VIEW bbs{};
+  if (!image || size == 0 || EFI_ERROR(LegacyBbsTable(&bbs))) return nullptr;
+  UINTN storedSize = 0;
+  PoolPtr<UINT8> stored(
+      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &kLegacyDevOrderGuid, nullptr, &storedSize)));
+  if (!stored || storedSize != size) return nullptr;
+  const Bytes defaults(static_cast<const UINT8*>(image), size);
+  const std::vector<LEGACY_GROUP> defaultGroups = LegacyDevOrderGroups(defaults);
+  if (!DefaultGroupsWhole(defaults, defaultGroups)) return nullptr;
+  std::vector<UINT8> result;
+  for (const LEGACY_GROUP& group : LegacyDevOrderGroups(Bytes(stored.Get(), storedSize))) {
+    const LEGACY_GROUP* chosen = DefaultGroupFor(group, defaultGroups, bbs);
+    if (!chosen) continue;
+    const auto* bytes = defaults.data() + chosen->Offset;
+    result.insert(result.end(), bytes, bytes + chosen->Size());
+  }
+  if (result.size() != size) return stored.Release();
+  return PoolDuplicate(result.data(), result.size());
+}
 
 EFI_STATUS PageCopyControlDefaults(const SETUP_PAGE* page, UINT32 previousCount) {
   if (!page || !gVarCacheStdDefaults || !gVarCacheMfgDefaults) return EFI_SUCCESS;
@@ -243,27 +332,22 @@ EFI_STATUS PageCopyControlDefaults(const SETUP_PAGE* page, UINT32 previousCount)
   return EFI_SUCCESS;
 }
 
-void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults) {
+void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults, const SETUP_PROMPT* prompt) {
   if (!defaults || !gVarCache) return;
+  if (prompt && !SetupPromptConfirmed(*prompt)) return;
   const UINT32 count = defaults == gVarCacheMfgDefaults ? gVarCacheMfgDefaultsCount : gVarCacheStdDefaultsCount;
-  ForEachFormControl([&](const SETUP_CONTROL& control) {
-    const UINT32 index = control.VariableIndex;
-    if (!control.Opcode || (control.Flags & CF_DEFAULT_BY_EXPRESSION) || index >= count || index >= gVarCacheCount ||
-        KeepsItsValueOnLoadDefaults(index)) {
-      return;
-    }
-    const auto* opcode = control.Opcode;
-    const UINTN width = ControlType(control) == CTRL_ORDERED_LIST ? control.ValueSize : IfrGetStorageWidth(opcode);
-    const UINTN offset = IfrGetVarOffset(opcode);
-    const VAR_CACHE_ENTRY& from = defaults[index];
-    if (width == 0 || offset == 0xFFFF || !from.Buffer || from.Size < offset + width) return;
-    if (index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER) {
-      ReplaceList(index, from);
-    } else if (index != VAR_INDEX_LEGACY_ORDER) {
-      LoadControlDefault(index, from, offset, width);
-    }
-  });
-  SignalProtocolGuid(&SETUP_LOAD_DEFAULTS_SIGNAL);
+  UINT16 legacyGroup = 0;
+  const bool hadLegacyGroup = LegacyGroupRemember(&legacyGroup);
+  {
+    // The drivers asked for their defaults may call back into the browser.
+    FlagScope inCallback(gInBrowserCallback);
+    ForEachFormControl([&](const SETUP_CONTROL& control) {
+      if (!control.Opcode || !DriverLeavesDefaultToBrowser(control)) return;
+      LoadQuestionDefault(control, defaults, count);
+    });
+    SignalProtocolGuid(&SETUP_LOAD_DEFAULTS_SIGNAL);
+  }
+  if (hadLegacyGroup) LegacyGroupRestore(legacyGroup);
   gResetRequired = 1;
   HookInvoke(HOOK_DEFAULTS_LOADED, nullptr);
 }
@@ -301,34 +385,55 @@ EFI_STATUS VarCacheBuildDefaults() {
   if (count > VAR_INDEX_DRIVER_ORDER) {
     ReplaceWithVariable(gVarCacheStdDefaults[VAR_INDEX_DRIVER_ORDER], u"DefaultDriverOrder", kDefaultDriverOrderGuid);
   }
+  if (count > VAR_INDEX_LEGACY_ORDER) TakeDefaultLegacyOrder(gVarCacheStdDefaults[VAR_INDEX_LEGACY_ORDER]);
   HookInvoke(HOOK_DEFAULTS_BUILT, nullptr);
   return status;
 }
 
-EFI_STATUS VarCacheDiscardChanges(UINTN /*ask*/, UINTN /*unused*/) {
+EFI_STATUS VarCacheDiscardChanges(UINTN ask, UINTN /*unused*/) {
+  if ((ask & 0xFF) && !SetupPromptConfirmed(kDiscardPrompt)) return EFI_ABORTED;
+  UINT16 legacyGroup = 0;
+  const bool hadLegacyGroup = LegacyGroupRemember(&legacyGroup);
   VarCacheFreeStoredCopy();
   EFI_STATUS status = VarCacheLoad(&gVarCache, nullptr);
   if (EFI_ERROR(status)) return status;
   if (gStoredLanguage) VarStoreWrite(VAR_INDEX_LANGUAGE, gStoredLanguage, gStoredLanguageSize);
   HookInvoke(HOOK_CHANGES_DISCARDED, nullptr);
+  if (hadLegacyGroup) LegacyGroupRestore(legacyGroup);
   if (!gChangesSaved) gResetRequired = 0;
+  QuestionCallbackAll(QUESTION_CALLBACK_RETRIEVE);
   return SignalProtocolGuid(&SETUP_DISCARD_SIGNAL);
+}
+
+BOOLEAN SaveChangesWithPrompt() {
+  if (!VarCacheSaveAllConfirmed(&kSavePrompt)) return FALSE;
+  gChangesSaved = 1;
+  gResetRequired = 1;
+  return TRUE;
+}
+
+UINT8 DiscardChangesAndExit() {
+  if (!SetupPromptConfirmed(kLeavePrompt)) return 0;
+  if (!gChangesSaved) gResetRequired = 0;
+  VarCacheDiscardChanges(0, 0);
+  gChangesSaved = 0;
+  return 1;
 }
 
 EFI_STATUS VarCacheSaveUserDefaults() {
   if (!gVarCache || gVarCacheCount <= VAR_INDEX_USER_DEFAULTS) return EFI_NOT_READY;
   FreeEntry(gVarCache[VAR_INDEX_USER_DEFAULTS]);
-  UINT32 records = 0;
-  UINTN size = sizeof(UINT32);
+  USER_DEFAULTS_IMAGE header{0};
+  UINTN size = sizeof(header);
   for (UINT32 i = 0; i < gVarCacheCount; ++i) {
     if (IsLeftOutOfUserDefaults(i) || gVarCache[i].Size > 0xFFFF) continue;
-    ++records;
+    ++header.RecordCount;
     size += sizeof(USER_DEFAULTS_RECORD) + gVarCache[i].Size;
   }
   const PoolPtr<UINT8> image(static_cast<UINT8*>(PoolAllocZeroed(size)));
   if (!image) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(image.Get(), &records, sizeof(records));
-  UINT8* out = image.Get() + sizeof(UINT32);
+  std::memcpy(image.Get(), &header, sizeof(header));
+  UINT8* out = image.Get() + sizeof(header);
   for (UINT32 i = 0; i < gVarCacheCount; ++i) {
     if (IsLeftOutOfUserDefaults(i) || gVarCache[i].Size > 0xFFFF) continue;
     USER_DEFAULTS_RECORD record{i, static_cast<UINT16>(gVarCache[i].Size), {}, {}};
@@ -350,8 +455,8 @@ void VarCacheRestoreUserDefaults() {
     // A copy: restoring may grow entries, and the image is one of them.
     const PoolPtr<UINT8> copy(static_cast<UINT8*>(PoolDuplicate(image.Buffer, image.Size)));
     ByteReader in(Bytes(copy.Get(), copy ? image.Size : 0));
-    const UINT32 records = in.Read<UINT32>();
-    for (UINT32 n = 0; n < records; ++n) {
+    const auto header = in.Read<USER_DEFAULTS_IMAGE>();
+    for (UINT32 n = 0; n < header.RecordCount; ++n) {
       const auto entry = ReadUserDefault(in);
       if (!entry) break;
       const auto target = UserDefaultTarget(*entry);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/forms/records.h"
+#include "core/variables/setup_prompts.h"
 #include "core/variables/var_cache.h"
 #include "uefi/base.h"
 
@@ -14,6 +15,8 @@ constexpr EFI_GUID kDefaultBootOrderGuid = {
     0x45CF35F6, 0x0D6E, 0x4D04, {0x85, 0x6A, 0x03, 0x70, 0xA5, 0xB1, 0x6F, 0x53}};
 constexpr EFI_GUID kDefaultDriverOrderGuid = {
     0xDE788BED, 0xB6E2, 0x4290, {0xBD, 0xC8, 0x2A, 0xBB, 0x65, 0xD6, 0x21, 0x78}};
+constexpr EFI_GUID kDefaultLegacyDevOrderGuid = {
+    0x3C4EAD08, 0x45AE, 0x4315, {0x8D, 0x15, 0xA6, 0x0E, 0xAA, 0x8C, 0xAF, 0x69}};
 constexpr EFI_GUID SETUP_LOAD_DEFAULTS_SIGNAL = {
     0x855FBEB3, 0x0535, 0x4A69, {0x9B, 0x6C, 0x2A, 0x90, 0xE5, 0x73, 0x97, 0x07}};
 constexpr EFI_GUID SETUP_DISCARD_SIGNAL = {
@@ -22,8 +25,12 @@ constexpr EFI_GUID SETUP_DISCARD_SIGNAL = {
 // The two password fields at the start of the password record, which no default replaces.
 constexpr UINTN kPasswordFieldsBytes = 80;
 
-// The user defaults image (variable 3): a UINT32 record count, then the records.
+// The user defaults image (variable 3): a record count, then the records.
 #pragma pack(push, 1)
+struct USER_DEFAULTS_IMAGE {
+  UINT32 RecordCount;
+  // RecordCount USER_DEFAULTS_RECORDs follow, each with its data.
+};
 struct USER_DEFAULTS_RECORD {
   UINT32 VariableIndex;
   UINT16 DataSize;
@@ -32,6 +39,7 @@ struct USER_DEFAULTS_RECORD {
   // DataSize bytes of data follow.
 };
 #pragma pack(pop)
+static_assert(sizeof(USER_DEFAULTS_IMAGE) == 4);
 static_assert(sizeof(USER_DEFAULTS_RECORD) == 102);
 static_assert(offsetof(USER_DEFAULTS_RECORD, Guid) == 6);
 static_assert(offsetof(USER_DEFAULTS_RECORD, Name) == 22);
@@ -42,6 +50,10 @@ extern void* gStoredLanguage;
 extern UINTN gStoredLanguageSize;
 extern UINT8 gResetRequired;
 extern UINT8 gChangesSaved;
+// The legacy group whose device order the BBS priority page shows: an entry of the boot layer's
+// option table, or null.
+struct BOOT_OPTION;
+extern BOOT_OPTION* gCurrentLegacyGroup;
 
 // Builds both default arrays from the stores, overlaid with the platform's default stores; the
 // password fields keep their stored values. The boot, driver and legacy orders take the
@@ -51,13 +63,26 @@ EFI_STATUS VarCacheBuildDefaults();
 // arrays; a variable the list gained (index at or past previousCount) takes the standard default
 // into gVarCache too, where its store gave no value.
 EFI_STATUS PageCopyControlDefaults(const SETUP_PAGE* page, UINT32 previousCount);
-// Copies the defaults of every question into the cache. The language, the user defaults, the
-// drive security state, the password fields and the boot bookkeeping keep their values.
-void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults);
+// Copies the defaults of every question into the cache, after asking when a prompt is given
+// (declined: nothing changes). A question with a callback asks its driver first and keeps what
+// the driver set. The language, the user defaults, the drive security state, the password
+// fields and the boot bookkeeping keep their values.
+void VarCacheLoadDefaults(const VAR_CACHE_ENTRY* defaults, const SETUP_PROMPT* prompt = nullptr);
 // Takes the stored language again, after a save.
 void StoredLanguageRefresh();
-// Re-reads every variable from storage, puts the stored language back and announces it.
+// Re-reads every variable from storage, puts the stored language back and announces it. With
+// ask's low byte set it asks first: declined, nothing changes and the status is EFI_ABORTED.
 EFI_STATUS VarCacheDiscardChanges(UINTN ask, UINTN unused);
+// Save & reset: asks, then saves everything. True when saved; the platform is then reset when
+// setup ends.
+BOOLEAN SaveChangesWithPrompt();
+// Exit Without Saving: asks, then drops the changes. 1 to leave setup, 0 to stay.
+UINT8 DiscardChangesAndExit();
+// The default LegacyDevOrder put in the order of the stored one: for each stored group, the
+// first default group of its type (hard disks also alike in being on USB or not). Null when
+// the Legacy BIOS, the BBS table or the stored order is missing, the sizes differ or a default
+// group is malformed; the stored order itself when the default groups do not fill it exactly.
+void* LegacyDevOrderDefaultArrange(const void* image, UINTN size);
 // Stores the cached value of every variable but the bookkeeping ones as variable 3.
 EFI_STATUS VarCacheSaveUserDefaults();
 // Copies the records of the user defaults into the cache where a variable of the same name,

@@ -12,10 +12,12 @@ extern bool gInSetup;
 // Set by the form-discard requests; the value a callback left is then not stored.
 extern bool gFormDiscardRequested;
 
-// Runs the setup UI; EFI_UNSUPPORTED while the driver has no front end to run.
+// Runs the setup UI with gInSetup set and the version strings brought up to date: the front
+// end's status, EFI_UNSUPPORTED while the driver has no front end to run.
 EFI_STATUS SetupEnterUi();
 
-// Carries out a driver's action request. Always EFI_SUCCESS.
+// Carries out a driver's action request: the exit confirmations, or applying or discarding the
+// page shown (and its sub-pages). Always EFI_SUCCESS.
 EFI_STATUS BrowserDispatchActionRequest(EFI_BROWSER_ACTION_REQUEST request);
 
 constexpr EFI_GUID SETUP_ENTER_SIGNAL = {0x71202EEE, 0x5F53, 0x40D9, {0xAB, 0x3D, 0x9E, 0x0C, 0x26, 0xD9, 0x66, 0x57}};
@@ -28,8 +30,15 @@ extern UINT8 gSetupEntrySignalled;
 // hook (which asks for the setup password), the signal again and the progress code.
 void SignalSetupEntry();
 
+// A page to show again once a form set's update is finished, left by the removal of the page on
+// screen: the form set's HII handle and the page's FormId.
+extern UINT8 gReopenPagePending;  // 1: pending
+extern EFI_HII_HANDLE gReopenPageHandle;
+extern UINT16 gReopenPageFormId;
+
 // After a form set with the given HII handle changed: the variables past previousCount are
 // read into the cache with their stored values as both defaults, and the form set's pages give
 // their questions' defaults; a page hung under the other drivers' page and still without a
-// parent is adopted by it.
+// parent is adopted by it, and the front end builds the pages' trees. A pending page to show
+// again is opened then.
 void VarCacheExtend(EFI_HII_HANDLE handle, UINT32 previousCount);

@@ -12,6 +12,7 @@
 #include "core/support/variables.h"
 #include "core/support/wide_string.h"
 #include "core/variables/config_access.h"
+#include "core/variables/legacy_order.h"
 #include "core/variables/order_rebuild.h"
 #include "core/variables/order_save.h"
 #include "runtime/efi_globals.h"
@@ -115,26 +116,24 @@ void RefreshFirstWord(UINT32 count) {
   std::memcpy(stored.Buffer, fresh.Get(), std::min<UINTN>({size, stored.Size, sizeof(UINT16)}));
 }
 
-// LegacyDevOrder is a run of groups {UINT32 device type; UINT16 length; UINT16 devices[]}, the
-// length counting itself and the devices; a device number of 0x100 or more is disabled.
-constexpr UINTN kLegacyGroupTypeBytes = sizeof(UINT32);
-constexpr UINT16 kLegacyDeviceDisabled = 0x100;
-
-// Disabled devices become gBootDisabledValue, as the controls show them. The walk stops at the
-// first group that does not fit the variable.
+// Disabled devices become gBootDisabledValue, as the controls show them.
 void MarkDisabledLegacyDevices(VAR_CACHE_ENTRY& entry) {
-  auto* bytes = static_cast<UINT8*>(entry.Buffer);
-  for (UINTN at = 0; at + kLegacyGroupTypeBytes + sizeof(UINT16) <= entry.Size;) {
-    UINT16 length = 0;
-    std::memcpy(&length, bytes + at + kLegacyGroupTypeBytes, sizeof(length));
-    if (length < sizeof(UINT16) || length > entry.Size - at - kLegacyGroupTypeBytes) return;
-    UINT8* devices = bytes + at + kLegacyGroupTypeBytes + sizeof(UINT16);
-    for (UINTN k = 0; k + sizeof(UINT16) <= length - sizeof(UINT16); k += sizeof(UINT16)) {
-      UINT16 device = 0;
-      std::memcpy(&device, devices + k, sizeof(device));
-      if (device >= kLegacyDeviceDisabled) std::memcpy(devices + k, &gBootDisabledValue, sizeof(UINT16));
+  auto* image = static_cast<UINT8*>(entry.Buffer);
+  for (LEGACY_GROUP& group : LegacyDevOrderGroups(Bytes(image, entry.Size))) {
+    for (UINT16& device : group.Entries) {
+      if (device >= kLegacyDeviceDisabledFloor) device = gBootDisabledValue;
     }
-    at += kLegacyGroupTypeBytes + length;
+    LegacyGroupStore(image, group);
+  }
+}
+
+// Options that exist but are switched off become the list's "Disabled" value.
+void MarkDisabledOptions(VAR_CACHE_ENTRY& entry, UINT16 disabled, bool (*isOff)(UINT16)) {
+  auto* image = static_cast<UINT8*>(entry.Buffer);
+  for (UINTN at = 0; at + sizeof(UINT16) <= entry.Size; at += sizeof(UINT16)) {
+    UINT16 number = 0;
+    std::memcpy(&number, image + at, sizeof(number));
+    if (isOff(number)) std::memcpy(image + at, &disabled, sizeof(disabled));
   }
 }
 
@@ -161,41 +160,41 @@ const char* LanguageCodeAt(UINTN width, const void* value) {
   return gLanguageList[position].Code;
 }
 
-// The language entry holds exactly the chosen code and its terminator.
-EFI_STATUS StoreLanguage(UINTN width, const void* value) {
+// The language variable holds exactly the chosen code and its terminator.
+EFI_STATUS LanguageSetEntry(UINTN width, const void* value, UINTN* size, void** buffer) {
   const char* code = LanguageCodeAt(width, value);
   if (!code) return EFI_INVALID_PARAMETER;
-  const UINTN size = AsciiStrLen(code) + 1;
-  void* copy = PoolDuplicate(code, size);
-  if (!copy) return EFI_OUT_OF_RESOURCES;
-  ReplaceEntry(gVarCache[VAR_INDEX_LANGUAGE], copy, size);
-  return EFI_SUCCESS;
+  *size = AsciiStrLen(code) + 1;
+  *buffer = PoolDuplicate(code, *size);
+  return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-// The whole cached order with the option chosen for position offset / 2.
-EFI_STATUS StoreOrderChoice(UINT32 index, UINTN offset, UINTN width, const void* value) {
-  VAR_CACHE_ENTRY& entry = gVarCache[index];
+// The whole cached order with the option chosen for the position at *offset.
+EFI_STATUS OrderSetEntry(UINT32 index, UINT16 disabled, OPTION_IS_HIDDEN isHidden, UINT16 newValue, UINTN* offset,
+                         UINTN* size, void** buffer) {
+  *buffer = nullptr;
+  if (!gVarCache || index >= gVarCacheCount) return EFI_INVALID_PARAMETER;
+  const VAR_CACHE_ENTRY& entry = gVarCache[index];
   const UINTN count = entry.Size / sizeof(UINT16);
-  if (width < sizeof(UINT16) || !entry.Buffer || offset / sizeof(UINT16) >= count) return EFI_INVALID_PARAMETER;
-  UINT16 chosen = 0;
-  std::memcpy(&chosen, value, sizeof(chosen));
-  const bool boot = index == VAR_INDEX_BOOT_ORDER;
+  if (!entry.Buffer || *offset / sizeof(UINT16) >= count) return EFI_INVALID_PARAMETER;
   auto* order = static_cast<UINT16*>(PoolDuplicate(entry.Buffer, count * sizeof(UINT16)));
   if (!order) return EFI_OUT_OF_RESOURCES;
-  const PoolPtr<UINT16> owned(order);
-  OrderListSetEntry({order, count}, offset / sizeof(UINT16), chosen, boot ? gBootDisabledValue : gDriverDisabledValue,
-                    boot ? BootOptionNumberIsHidden : DriverOptionNumberIsHidden);
-  std::memcpy(entry.Buffer, order, count * sizeof(UINT16));
+  OrderListSetEntry({order, count}, *offset / sizeof(UINT16), newValue, disabled, isHidden);
+  *buffer = order;
+  *offset = 0;
+  *size = count * sizeof(UINT16);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS StoreValue(UINT32 index, UINTN offset, UINTN width, const void* value) {
   if (!gVarCache || index >= gVarCacheCount) return EFI_INVALID_PARAMETER;
-  if (index == VAR_INDEX_LANGUAGE) return StoreLanguage(width, value);
-  if (index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER) {
-    return StoreOrderChoice(index, offset, width, value);
-  }
-  return VarCacheAccess(true, gVarCache, index, offset, width, const_cast<void*>(value));
+  void* converted = nullptr;
+  const EFI_STATUS status = VarCacheConvertValue(index, &offset, &width, value, &converted);
+  if (EFI_ERROR(status)) return status;
+  if (!converted) return VarCacheAccess(true, gVarCache, index, offset, width, const_cast<void*>(value));
+  // A converted value is the variable's whole new value.
+  ReplaceEntry(gVarCache[index], converted, width);
+  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -238,6 +237,13 @@ void* VarStoreRead(UINT32 index, UINTN* size) {
 }
 
 EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size) {
+  const EFI_STATUS status = VarStorePut(index, buffer, size);
+  if (EFI_ERROR(status)) return status;
+  VarCacheReloadVariable(index);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS VarStorePut(UINT32 index, const void* buffer, UINTN size) {
   const SETUP_VARIABLE* record = SetupVariableAt(index);
   if (!buffer || !record) return EFI_INVALID_PARAMETER;
   if (!(record->StoreFlags & StoreFlag::NeverWritten)) {
@@ -259,8 +265,46 @@ EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size) {
     }
     if (EFI_ERROR(status)) return status;
   }
-  VarCacheReloadVariable(index);
   return EFI_SUCCESS;
+}
+
+void VarCacheConvertLoaded(UINT32 index) {
+  if (!gVarCache || index >= gVarCacheCount || !gVarCache[index].Buffer) return;
+  VAR_CACHE_ENTRY& entry = gVarCache[index];
+  switch (index) {
+    case VAR_INDEX_BOOT_ORDER: MarkDisabledOptions(entry, gBootDisabledValue, BootOptionNumberIsOff); break;
+    case VAR_INDEX_DRIVER_ORDER:
+      if (entry.Size >= sizeof(UINT16)) MarkDisabledOptions(entry, gDriverDisabledValue, DriverOptionNumberIsOff);
+      break;
+    case VAR_INDEX_LEGACY_ORDER: MarkDisabledLegacyDevices(entry); break;
+    default: break;
+  }
+}
+
+EFI_STATUS BootOrderSetEntry(UINT16 newValue, UINTN* offset, UINTN* size, void** buffer) {
+  return OrderSetEntry(VAR_INDEX_BOOT_ORDER, gBootDisabledValue, BootOptionNumberIsHidden, newValue, offset, size,
+                       buffer);
+}
+
+EFI_STATUS DriverOrderSetEntry(UINT16 newValue, UINTN* offset, UINTN* size, void** buffer) {
+  return OrderSetEntry(VAR_INDEX_DRIVER_ORDER, gDriverDisabledValue, DriverOptionNumberIsHidden, newValue, offset, size,
+                       buffer);
+}
+
+EFI_STATUS VarCacheConvertValue(UINT32 index, UINTN* offset, UINTN* width, const void* value, void** converted) {
+  *converted = nullptr;
+  const bool takesWord =
+      index == VAR_INDEX_BOOT_ORDER || index == VAR_INDEX_DRIVER_ORDER || index == VAR_INDEX_LEGACY_ORDER;
+  if (takesWord && *width < sizeof(UINT16)) return EFI_INVALID_PARAMETER;
+  UINT16 word = 0;
+  if (takesWord) std::memcpy(&word, value, sizeof(word));
+  switch (index) {
+    case VAR_INDEX_LANGUAGE: *offset = 0; return LanguageSetEntry(*width, value, width, converted);
+    case VAR_INDEX_BOOT_ORDER: return BootOrderSetEntry(word, offset, width, converted);
+    case VAR_INDEX_DRIVER_ORDER: return DriverOrderSetEntry(word, offset, width, converted);
+    case VAR_INDEX_LEGACY_ORDER: return LegacyDevOrderSetEntry(word, offset, width, converted);
+    default: return EFI_SUCCESS;
+  }
 }
 
 EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* defaults) {
@@ -286,8 +330,8 @@ EFI_STATUS VarCacheLoad(VAR_CACHE_ENTRY** target, const VAR_CACHE_ENTRY* default
     cache[i] = CopyEntry(defaults[i]);
     if (defaults[i].Size && !cache[i].Buffer) status = EFI_OUT_OF_RESOURCES;
   }
-  if (count > VAR_INDEX_LEGACY_ORDER && cache[VAR_INDEX_LEGACY_ORDER].Buffer) {
-    MarkDisabledLegacyDevices(cache[VAR_INDEX_LEGACY_ORDER]);
+  for (const UINT32 order : {VAR_INDEX_BOOT_ORDER, VAR_INDEX_LEGACY_ORDER, VAR_INDEX_DRIVER_ORDER}) {
+    if (order < count) VarCacheConvertLoaded(order);
   }
   return status;
 }

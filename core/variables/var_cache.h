@@ -71,6 +71,8 @@ void* VarStoreRead(UINT32 index, UINTN* size);
 // Writes a whole variable to its store (a never-written one is skipped) and then reloads its
 // cache entry from there. A failed write is returned and leaves the cache as it was.
 EFI_STATUS VarStoreWrite(UINT32 index, const void* buffer, UINTN size);
+// The write alone: the cache entry keeps the edits the buffer does not carry.
+EFI_STATUS VarStorePut(UINT32 index, const void* buffer, UINTN size);
 
 // (Re)loads gVarCache (target is its address) from the stores, then fills the entries that are
 // still empty from defaults (optional; one of the arrays above, or one entry per variable).
@@ -101,6 +103,20 @@ EFI_STATUS VarCacheGetValue(UINT32 index, UINTN offset, UINTN width, void* out, 
 EFI_STATUS VarCacheSetValue(UINT32 index, UINTN offset, UINTN width, const void* value);
 // The conversion and the store only.
 EFI_STATUS VarCacheSetValueSilent(UINT32 index, UINTN offset, UINTN width, const void* value);
+
+// The value a control edits turned into the bytes the variable holds: a position in the language
+// list into that language's code; the option chosen for one position of BootOrder, DriverOrder
+// or a LegacyDevOrder group into the whole new order. Such a value comes back in *converted (a
+// pool buffer, the variable's whole value, at *offset 0 and *width bytes); *converted is null
+// for the variables stored as they are edited. A value that cannot be converted is an error.
+EFI_STATUS VarCacheConvertValue(UINT32 index, UINTN* offset, UINTN* width, const void* value, void** converted);
+// The whole cached BootOrder (DriverOrder) with newValue chosen for the position at *offset,
+// the list keeping its shape; *offset becomes 0 and *size the list's size.
+EFI_STATUS BootOrderSetEntry(UINT16 newValue, UINTN* offset, UINTN* size, void** buffer);
+EFI_STATUS DriverOrderSetEntry(UINT16 newValue, UINTN* offset, UINTN* size, void** buffer);
+// Turns a cached BootOrder, DriverOrder or LegacyDevOrder just read from its store into the form
+// the controls edit: each option or device switched off becomes the list's "Disabled" value.
+void VarCacheConvertLoaded(UINT32 index);
 
 // A new pool copy of the cached value: *size bytes, or the whole entry when *size is 0 or
 // larger. Null and *size = 0 when the entry is empty.

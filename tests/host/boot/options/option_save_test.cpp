@@ -202,3 +202,25 @@ TEST_F(OptionSave, ARefusedDeletionChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cache shows an existing option that is switched off as "Disabled", and a save writes it
+// back inactive in the place the disabled value held.
+TEST_F(OptionSave, AnInactiveOptionLoadsAsDisabledAndSavesBackInactive) {
+  Boot(1, kActive);
+  Boot(2, kInactive);
+  Boot(3, kInactive | kHidden);
+  StoredOrder(u"BootOrder", {1, 2, 3});
+  ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
+  ASSERT_EQ(VarCacheLoad(&gVarCache, nullptr), EFI_SUCCESS);
+  const UINT16 d = gBootDisabledValue;
+  EXPECT_EQ(Cached(VAR_INDEX_BOOT_ORDER), (std::vector<UINT16>{1, d, 3})) << "a hidden option stays as it is";
+
+  ASSERT_EQ(SaveBootOrder(), EFI_SUCCESS);
+  EXPECT_EQ(Order(u"BootOrder"), (std::vector<UINT16>{1, 2, 3}));
+  EXPECT_EQ(StoredAttributes(u"Boot", 2), kInactive);
+  EXPECT_EQ(StoredAttributes(u"Boot", 1), kActive);
+}
+
+}  // namespace

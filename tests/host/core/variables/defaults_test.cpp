@@ -4,47 +4,18 @@
 
 #include "core/variables/nvar_store.h"
 #include "core/variables/save.h"
+#include "tests/host/core/variables/nvar_image.h"
 #include "tests/host/core/variables/variable_list_fixture.h"
 
 namespace {
 
 using Bytes8 = std::vector<UINT8>;
 
-// An NVAR store image of (name, data) variables of the vendor GUID; a second value of a name
-// is chained to the first as a data-only record.
+// A default store of variables of the list's vendor.
 Bytes8 DefaultStore(const std::vector<std::pair<std::u16string, Bytes8>>& variables) {
-  Bytes8 image;
-  std::vector<std::pair<std::u16string, UINTN>> firsts;
-  for (const auto& [name, data] : variables) {
-    const auto first = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) { return f.first == name; });
-    Bytes8 body;
-    if (first == firsts.end()) {
-      const auto* guid = reinterpret_cast<const UINT8*>(&kVendorGuid);
-      body.insert(body.end(), guid, guid + sizeof(EFI_GUID));
-      for (const CHAR16 c : name) body.insert(body.end(), {static_cast<UINT8>(c), static_cast<UINT8>(c >> 8)});
-      body.insert(body.end(), {0, 0});
-    }
-    body.insert(body.end(), data.begin(), data.end());
-    const UINTN at = image.size();
-    const UINT16 size = static_cast<UINT16>(10 + body.size());
-    image.insert(image.end(),
-                 {'N', 'V', 'A', 'R', static_cast<UINT8>(size), static_cast<UINT8>(size >> 8), 0xFF, 0xFF, 0xFF});
-    image.push_back(static_cast<UINT8>(first == firsts.end() ? NvarAttribute::Valid | NvarAttribute::GuidInline
-                                                             : NvarAttribute::Valid | NvarAttribute::DataOnly));
-    image.insert(image.end(), body.begin(), body.end());
-    if (first == firsts.end()) {
-      firsts.emplace_back(name, at);
-    } else {
-      // Link the chain's last record to this one.
-      UINTN last = first->second;
-      while (image[last + 6] != 0xFF) last += image[last + 6] | image[last + 7] << 8;
-      const UINTN next = at - last;
-      image[last + 6] = static_cast<UINT8>(next);
-      image[last + 7] = static_cast<UINT8>(next >> 8);
-      image[last + 8] = 0;
-    }
-  }
-  return image;
+  std::vector<NVAR_TEST_VARIABLE> records;
+  for (const auto& [name, data] : variables) records.push_back({name, kVendorGuid, data});
+  return NvarImage(records);
 }
 
 class DefaultsTest : public ::testing::Test {
