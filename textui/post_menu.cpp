@@ -32,7 +32,7 @@ struct POST_MENU {
   EFI_STRING_ID LegendId;
   SETUP_CONTROL Control;  // names the HII handle of the strings
   TuiPopupList* List;
-  UINT16* CallerIndex;   // per list row: the caller's index
+  UINT16* CallerIndex;    // per list row: the caller's index
   POST_MENU_ITEM* Shown;  // the caller's items as the list was last given them
   POST_HOT_KEY Key;       // the key that was last given to the list
   bool Closed;
@@ -226,7 +226,8 @@ bool FirstRow(const POST_MENU* menu, UINT16 wanted, UINT16* row) {
 
 bool HasSelectableItem(const POST_MENU_ITEM* items, UINT16 count) {
   for (UINT16 i = 0; i < count; ++i) {
-    if (items[i].Attribute == TUI_ITEM_NORMAL && items[i].StringId != 0 && items[i].StringId != kLeftOutItem) return true;
+    if (items[i].Attribute == TUI_ITEM_NORMAL && items[i].StringId != 0 && items[i].StringId != kLeftOutItem)
+      return true;
   }
   return false;
 }

@@ -24,11 +24,11 @@ constexpr EFI_STRING_ID kNoTitle = 0xFFFF;
 constexpr UINT8 kFocusedField = 0x0F;
 constexpr CHAR16 kMaskCharacter = u'*';
 constexpr CHAR16 kFirstPrintable = 0x20;
-constexpr UINT16 kPromptGap = 2;       // cells between a prompt's end and its field's bracket
-constexpr UINT16 kFieldColumn = 6;     // the field's column in the box, after the widest prompt
-constexpr UINT16 kBoxSpacing = 12;     // prompt and field take the box's width less this
-constexpr UINT16 kTitleSpacing = 8;    // a wider title takes the box's width less this
-constexpr UINT16 kScreenSpacing = 2;   // the box keeps this many columns and rows off the screen's size
+constexpr UINT16 kPromptGap = 2;      // cells between a prompt's end and its field's bracket
+constexpr UINT16 kFieldColumn = 6;    // the field's column in the box, after the widest prompt
+constexpr UINT16 kBoxSpacing = 12;    // prompt and field take the box's width less this
+constexpr UINT16 kTitleSpacing = 8;   // a wider title takes the box's width less this
+constexpr UINT16 kScreenSpacing = 2;  // the box keeps this many columns and rows off the screen's size
 
 enum TEXT_BOX_INPUT_KIND : UINT8 {
   TEXT_BOX_DIGITS = 1,

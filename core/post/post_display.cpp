@@ -155,7 +155,7 @@ EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16* title, const CHAR16* message, UI
 }
 
 EFI_STATUS EFIAPI PostShowMenu(EFI_HII_HANDLE hiiHandle, UINT16 titleId, UINT16 legendId, POST_MENU_ITEM* items,
-                                UINT16 count, UINT16* selection) {
+                               UINT16 count, UINT16* selection) {
   if (!gST->ConOut || gPostStatus < POST_STATUS_BOOT_OPTIONS_LOADED) return EFI_NOT_READY;
   if (!EFI_ERROR(PostOverrideBind()))
     return gPostOverride->ShowMenu(hiiHandle, titleId, legendId, items, count, selection);
@@ -184,7 +184,7 @@ EFI_STATUS EFIAPI PostShowProgressBox(UINT8 action, const CHAR16* title, const C
 }
 
 EFI_STATUS EFIAPI PostShowTextBox(EFI_HII_HANDLE hiiHandle, UINT16 titleId, TEXT_BOX_FIELD* fields, UINT16 count,
-                                   TEXT_BOX_CHECK check) {
+                                  TEXT_BOX_CHECK check) {
   if (!gST->ConOut) return EFI_NOT_READY;
   if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->ShowTextBox(hiiHandle, titleId, fields, count, check);
   return PostTextBoxRun(hiiHandle, titleId, fields, count, check);

@@ -248,9 +248,9 @@ TEST_F(PostMenuTest, AnOverrideTakesTheCalls) {
   override.Start = OverrideStart;
   override.SetData = OverrideData;
   EFI_HANDLE handle = nullptr;
-  ASSERT_EQ(gBS->InstallProtocolInterface(&handle, &POST_DISPLAY_OVERRIDE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
-                                          &override),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      gBS->InstallProtocolInterface(&handle, &POST_DISPLAY_OVERRIDE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &override),
+      EFI_SUCCESS);
   UINT8 selection = 0;
   EXPECT_EQ(gPostDisplayProtocol.PostShowMessageBox(u"T", u"M", 0, &selection), EFI_SUCCESS);
   EXPECT_EQ(gOverrideCalls, 1);
