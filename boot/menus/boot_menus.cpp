@@ -7,7 +7,7 @@
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
 #include "core/post/boot_flow.h"
-#include "core/post/boot_flow_services.h"
+#include "core/post/boot_popup.h"
 #include "core/post/post_display.h"
 #include "core/post/post_status.h"
 #include "core/startup/driver_entry.h"
@@ -271,12 +271,15 @@ UINTN ShowBbsPopup() {
   return BootMenuBootSelection();
 }
 
-// Without the graphical front end, the boot popup that the boot flow asks for is the text-mode
-// boot-device popup; the BBS popup hook then boots what was chosen.
+// The menu runs with the setup request clear, so that the choice boots (the "Enter Setup" item
+// sets it again on its own).
 EFI_STATUS TuiShowBootPopup() {
+  gEnterSetupRequest = 0;
   const EFI_STATUS status = BootMenuPrepare();
-  if (EFI_ERROR(status)) return status;
-  HookInvoke(HOOK_BOOT_DEVICE_POPUP, BootMenuShow);
-  HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
-  return EFI_SUCCESS;
+  if (!EFI_ERROR(status)) {
+    HookInvoke(HOOK_BOOT_DEVICE_POPUP, BootMenuShow);
+    HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
+  }
+  gEnterSetupRequest = 1;
+  return status;
 }

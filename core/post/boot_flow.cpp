@@ -95,14 +95,8 @@ void WaitOutTimeout(UINT16 ticks) {
 }
 
 // The graphical setup front end is not part of the driver yet: a request to enter it is
-// reported and answered as not started. A boot popup that was asked for is shown in text mode.
+// reported and answered as not started.
 EFI_STATUS SetupEnterUi() {
-  if (gPostStatus == POST_STATUS_BOOT_POPUP_REQUESTED) {
-    gEnterSetupRequest = 0;
-    TuiShowBootPopup();
-    gPostStatus = POST_STATUS_IN_SETUP;
-    if (!gEnterSetupRequest) return EFI_NOT_STARTED;
-  }
   DebugPrint(DebugLevel::Warn, "boot flow: setup was asked for, but there is no setup front end\n");
   return EFI_NOT_STARTED;
 }

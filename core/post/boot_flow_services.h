@@ -12,6 +12,3 @@ bool BootOptionIsBootable(UINT16 optionNumber);
 // remainingOrder is the rest of BootOrder from this option on (null for BootNext).
 // EFI_NOT_FOUND when no option has the number; else what the launch answered.
 EFI_STATUS BootByOptionNumber(UINT16 optionNumber, UINT16* remainingOrder, UINTN remainingCount);
-// The text-mode boot popup that the boot flow shows when setup is to open with it: the boot-now
-// list, a boot-device menu, and the choice booted through the BBS popup hook.
-EFI_STATUS TuiShowBootPopup();

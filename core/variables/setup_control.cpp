@@ -5,6 +5,8 @@
 #include "core/forms/app_tables.h"
 #include "core/forms/records.h"
 #include "core/hooks/hooks.h"
+#include "core/post/boot_popup.h"
+#include "core/post/post_status.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
@@ -40,9 +42,14 @@ void ReadNewVariables(UINT32 previousCount, UINT32 count) {
 
 }  // namespace
 
-// No front end is built into the driver yet, so no form can be shown.
+// No front end is built into the driver yet, so no form can be shown; a boot popup that the boot
+// flow asked for is shown in text mode, once.
 EFI_STATUS SetupEnterUi() {
   FlagScope inSetup(gInSetup);
+  if (gPostStatus == POST_STATUS_BOOT_POPUP_REQUESTED) {
+    TuiShowBootPopup();
+    gPostStatus = POST_STATUS_IN_SETUP;
+  }
   return EFI_UNSUPPORTED;
 }
 

@@ -9,7 +9,7 @@
 #include "boot/options/boot_options.h"
 #include "core/hii/language_list.h"
 #include "core/post/boot_flow.h"
-#include "core/post/boot_flow_services.h"
+#include "core/post/boot_popup.h"
 #include "core/post/post_display.h"
 #include "core/post/post_status.h"
 #include "tests/host/boot/options/boot_options_fixture.h"
