@@ -16,6 +16,7 @@
 #include "core/support/wide_string.h"
 #include "core/variables/setup_control.h"
 #include "core/variables/var_cache.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "textui/draw.h"
 #include "textui/screen.h"
@@ -252,6 +253,7 @@ UINTN BootDevicePopup() {
 
   gBootMenuSelection = 0;
   UINT16 selection = 0;
+  DebugPrint(DebugLevel::Info, "boot menu: %u entries\n", count);
   const EFI_STATUS status = display->PostShowMenu(gSetupHiiHandle, kSelectBootDeviceTitle, kBootDeviceLegend,
                                                   items.Get(), static_cast<UINT16>(count + 1), &selection);
   if (status == EFI_ABORTED) {
@@ -261,6 +263,7 @@ UINTN BootDevicePopup() {
   } else if (!EFI_ERROR(status) && selection < count) {
     gBootMenuSelection = gBootMenuEntries[selection].Index;
   }
+  DebugPrint(DebugLevel::Info, "boot menu: %r, entry %u chosen\n", status, gBootMenuSelection);
   WriteBootFlowNone();
   return 0;
 }
@@ -278,7 +281,7 @@ EFI_STATUS TuiShowBootPopup() {
   const EFI_STATUS status = BootMenuPrepare();
   if (!EFI_ERROR(status)) {
     HookInvoke(HOOK_BOOT_DEVICE_POPUP, BootMenuShow);
-    HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
+      HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
   }
   gEnterSetupRequest = 1;
   return status;
