@@ -7,7 +7,7 @@ import uuid
 
 import pytest
 
-from harness import EFI_GLOBAL_VARIABLE, ROOT, Board
+from harness import ROOT, Board
 
 BOARD_VARIABLES = uuid.UUID("61A9A3B7-7C3E-4F52-9D0B-4E2A835C17F6")
 SCREENS = ROOT / "build" / "screens"
@@ -40,6 +40,6 @@ def test_each_boot_menu_entry_starts_its_own_program(board):
     # The board makes 0100, 0101 and 0102 in that order; the menu lists BootOrder's order.
     board.wait_for_log(r"boot: Boot0100")
     board.stop()
-    board.store_variable("BootOrder", EFI_GLOBAL_VARIABLE, struct.pack("<3H", 0x0102, 0x0100, 0x0101))
+    board.store_variable("BoardBootOrder", BOARD_VARIABLES, struct.pack("<3H", 0x0102, 0x0100, 0x0101))
     board.store_variable("BoardTimeout", BOARD_VARIABLES, struct.pack("<H", 5))
     assert [choose(board, downs) for downs in range(3)] == ["BOOT0102", "BOOT0100", "BOOT0101"]
