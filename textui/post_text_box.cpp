@@ -130,7 +130,6 @@ void DrawField(const TEXT_BOX* box, UINT16 index) {
   }
   cells[1 + length] = u']';
   TuiDrawText(column, row, cells, attribute);
-  if (field.Caller->Masked) MemWipe(cells, (length + 3u) * sizeof(CHAR16));
 }
 
 void Draw(const TEXT_BOX* box) {

@@ -281,7 +281,7 @@ EFI_STATUS TuiShowBootPopup() {
   const EFI_STATUS status = BootMenuPrepare();
   if (!EFI_ERROR(status)) {
     HookInvoke(HOOK_BOOT_DEVICE_POPUP, BootMenuShow);
-      HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
+    HookInvoke(HOOK_BBS_POPUP, BootMenuBootSelection);
   }
   gEnterSetupRequest = 1;
   return status;

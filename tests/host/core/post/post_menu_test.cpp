@@ -170,7 +170,10 @@ TEST_F(PostTextBoxTest, FiltersByKindAndMasks) {
     EXPECT_FALSE(ConsoleShows("7429"));
     platform.Keyboard().Press(ScanCode::Null, u'\r');
   });
+  FreeWatch watch(platform, u"7429");
   ASSERT_EQ(Run(fields), EFI_SUCCESS);
+  EXPECT_GT(watch.Frees(), 0u);
+  EXPECT_EQ(watch.FreesHoldingTheSecret(), 0u) << "the PIN's copies are wiped before they are freed";
   EXPECT_EQ(std::u16string(user), u"abc");
   EXPECT_EQ(std::u16string(pin), u"7429") << "the fifth digit did not fit";
 }
