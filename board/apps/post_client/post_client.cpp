@@ -36,8 +36,12 @@ enum : EFI_STRING_ID {
   kFirstDevice,
 };
 constexpr const CHAR16* kFixedStrings[] = {
-    u"English", u"Choose a network device", u"\x2191\x2193 move, ENTER chooses, ESC cancels", u"Sign in to the network",
-    u"User name", u"PIN",
+    u"English",
+    u"Choose a network device",
+    u"\x2191\x2193 move, ENTER chooses, ESC cancels",
+    u"Sign in to the network",
+    u"User name",
+    u"PIN",
 };
 
 UINT8 gPackageList[8192];
@@ -185,7 +189,8 @@ void ShowProgress() {
     if (percent == 50) DebugPrint(DebugLevel::Info, "post client: progress at half\n");
     gBS->Stall(300'000);
   }
-  if (!EFI_ERROR(status)) status = gDisplay->PostShowProgressBox(kProgressClose, nullptr, nullptr, nullptr, 0, &box, &key);
+  if (!EFI_ERROR(status))
+    status = gDisplay->PostShowProgressBox(kProgressClose, nullptr, nullptr, nullptr, 0, &box, &key);
   Answer(" progress=");
   Answer(EFI_ERROR(status) ? "failed" : "done");
 }
