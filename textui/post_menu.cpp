@@ -84,7 +84,7 @@ EFI_STATUS BuildList(POST_MENU* menu) {
 
 // The list row of a caller's index; the list's count when it is not shown.
 UINT16 RowOf(const POST_MENU* menu, UINT16 callerIndex) {
-  UINT16 shown = menu->List->ItemCount - menu->List->HiddenTail;
+  const UINT16 shown = menu->List->ItemCount - menu->List->HiddenTail;
   for (UINT16 row = 0; row < shown; ++row) {
     if (menu->CallerIndex[row] == callerIndex) return row;
   }
@@ -149,7 +149,8 @@ void PostMenuRefresh(POST_MENU* menu) {
   }
 }
 
-// The list reports a chosen row (or null when it is left).
+// The list reports a chosen row (or null when it is left). It hands back its callback context
+// untouched, which is how the menu record reaches this function.
 void PostMenuItemCallback(TuiObject* context, TuiObject*, void* reported) {
   auto* menu = reinterpret_cast<POST_MENU*>(context);
   if (!reported) {
