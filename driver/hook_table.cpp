@@ -3,6 +3,7 @@
 // that nothing runs, not even its default) and names the roles that will fill it.
 #include <iterator>
 
+#include "boot/menus/boot_menus.h"
 #include "boot/post/post_hooks.h"
 #include "core/hooks/hooks.h"
 
@@ -17,6 +18,8 @@ constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
 constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
 constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
+constexpr HOOK_FUNCTION kBootDevicePopup[] = {BootDevicePopup};
+constexpr HOOK_FUNCTION kBbsPopup[] = {ShowBbsPopup};
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -61,10 +64,8 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     // The secure-boot key stores scanned.
     {HOOK_CHANGES_DISCARDED, HookEntry<HOOK_CHANGES_DISCARDED>, {}},
     {HOOK_VALUE_CHANGED, HookEntry<HOOK_VALUE_CHANGED>, kNone},
-    // The boot device popup.
-    {HOOK_BOOT_DEVICE_POPUP, HookEntry<HOOK_BOOT_DEVICE_POPUP>, {}},
-    // The BBS popup.
-    {HOOK_BBS_POPUP, HookEntry<HOOK_BBS_POPUP>, {}},
+    {HOOK_BOOT_DEVICE_POPUP, HookEntry<HOOK_BOOT_DEVICE_POPUP, BootMenuShow>, kBootDevicePopup},
+    {HOOK_BBS_POPUP, HookEntry<HOOK_BBS_POPUP, BootMenuBootSelection>, kBbsPopup},
     // The defaults loaded into the variable cache.
     {HOOK_LOAD_DEFAULTS, HookEntryWithArgs<HOOK_LOAD_DEFAULTS>, {}},
     // The CMOS flag cleared, the ATA feature set on qualifying drives.

@@ -1,5 +1,6 @@
 #include "core/hii/display_services.h"
 #include "core/hii/hii_strings.h"
+#include "core/post/post_status.h"
 #include "core/post/text_dialogs.h"
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
@@ -23,9 +24,36 @@ struct BOX_TEXTS {
   const MESSAGE_BOX_TEXT* Store(const CHAR16* title, const CHAR16* message) {
     Text.HiiHandle = kOwnStrings;
     Text.TitleId = title ? HiiStoreStringAllLanguages(kOwnStrings, Text.TitleId, title) : 0;
+    return StoreMessage(message);
+  }
+  // A new message under the title as it is.
+  const MESSAGE_BOX_TEXT* StoreMessage(const CHAR16* message) {
     Text.MessageId = HiiStoreStringAllLanguages(kOwnStrings, Text.MessageId, message ? message : u"");
     return &Text;
   }
+};
+
+// What lay under a box comes back when it closes. Once a boot has started the screen belongs to
+// the program booted, which the box cleared (the image does not hold what it wrote), so it is
+// left clear instead.
+class ScreenUnderBox {
+ public:
+  ScreenUnderBox() : saved_(TuiSaveScreen()) {}
+  ~ScreenUnderBox() { PutBack(saved_); }
+  ScreenUnderBox(const ScreenUnderBox&) = delete;
+  ScreenUnderBox& operator=(const ScreenUnderBox&) = delete;
+
+  static void PutBack(TUI_SCREEN_BUFFER* saved) {
+    if (gPostStatus == POST_STATUS_BOOTING) {
+      FreePool(saved);
+      TuiClearScreen(kTuiBlankAttribute);
+    } else {
+      TuiRestoreScreen(saved);
+    }
+  }
+
+ private:
+  TUI_SCREEN_BUFFER* saved_;
 };
 
 BOX_TEXTS gMessageBoxTexts{};
@@ -37,6 +65,7 @@ BOX_TEXTS gTimedBoxTexts{};
 TUI_SCREEN_BUFFER* gUnderProgressBox = nullptr;
 
 TuiMessageBox* gTimedBox = nullptr;
+TUI_SCREEN_BUFFER* gUnderTimedBox = nullptr;
 EFI_EVENT gTimedBoxEvent = nullptr;
 
 // What a box is given before it is initialised, since its size depends on them.
@@ -95,7 +124,11 @@ const POST_HOT_KEY* MatchingHotKey(const KEY_RECORD* key, const POST_HOT_KEY* ho
 void TakeDownTimedBox() {
   if (gTimedBoxEvent) gBS->CloseEvent(gTimedBoxEvent);
   gTimedBoxEvent = nullptr;
-  if (gTimedBox) TuiDestroy(gTimedBox, TRUE);
+  if (gTimedBox) {
+    TuiDestroy(gTimedBox, TRUE);
+    ScreenUnderBox::PutBack(gUnderTimedBox);
+    gUnderTimedBox = nullptr;
+  }
   gTimedBox = nullptr;
 }
 
@@ -140,7 +173,7 @@ EFI_STATUS ReplaceProgressBox(const CHAR16* message, void** handle) {
   *handle = nullptr;
   PutBackUnderProgressBox();
   EFI_STATUS status = EFI_SUCCESS;
-  TuiMessageBox* box = NewBox(gProgressBoxTexts.Store(nullptr, message), {.Footer = footer.Get()}, &status);
+  TuiMessageBox* box = NewBox(gProgressBoxTexts.StoreMessage(message), {.Footer = footer.Get()}, &status);
   if (!box) return status;
   TuiMessageBoxSetType(box, TUI_BOX_PROGRESS);
   *handle = box;
@@ -168,6 +201,7 @@ EFI_STATUS TuiShowMessageBoxTexts(const CHAR16* title, const CHAR16* message, UI
   const MESSAGE_BOX_TEXT* text = gMessageBoxTexts.Store(title, message);
   TuiActionInputScope scope;
   if (!scope.Get()) return scope.Status();
+  ScreenUnderBox under;
   const UINT8 choice = TuiShowMessageBox(text, boxType);
   if (choice == kTuiNoChoice) return EFI_OUT_OF_RESOURCES;
   if (selection) *selection = choice;
@@ -188,6 +222,7 @@ EFI_STATUS PostMessageBoxExRun(const CHAR16* title, const CHAR16* message, const
   TuiActionInputScope scope;
   TuiActionInput* input = scope.Get();
   if (!input) return scope.Status();
+  ScreenUnderBox under;
   EFI_STATUS status = EFI_SUCCESS;
   const BOX_EXTRAS extras{static_cast<UINT8>(scheme & ~kSchemeClearsScreen), legend, buttons, buttonCount};
   TuiMessageBox* box = NewBox(text, extras, &status);
@@ -237,9 +272,14 @@ EFI_STATUS PostProgressBoxRun(UINT8 action, const CHAR16* title, const CHAR16* m
 
 EFI_STATUS PostShowTimedBox(const CHAR16* title, const CHAR16* message, UINTN seconds, EFI_EVENT* event) {
   TakeDownTimedBox();
+  gUnderTimedBox = TuiSaveScreen();
   EFI_STATUS status = EFI_SUCCESS;
   TuiMessageBox* box = NewBox(gTimedBoxTexts.Store(title, message), {}, &status);
-  if (!box) return status;
+  if (!box) {
+    ScreenUnderBox::PutBack(gUnderTimedBox);
+    gUnderTimedBox = nullptr;
+    return status;
+  }
   TuiMessageBoxSetType(box, TUI_BOX_NO_BUTTONS);
   Show(box);
   gTimedBox = box;

@@ -4,6 +4,7 @@
 #include "core/post/boot_flow.h"
 #include "core/post/boot_logo.h"
 #include "core/post/post_message_area.h"
+#include "core/post/post_override.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
 #include "core/post/text_dialogs.h"
@@ -26,9 +27,6 @@ constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBackground = {0x00, 0x00, 0x00, 0x00
 constexpr EFI_GRAPHICS_OUTPUT_BLT_PIXEL kBarBorderAndFill = {0xC0, 0xC0, 0xC0, 0x00};
 constexpr UINTN kBarBorderWidth = 2;
 constexpr UINTN kPrintModeFullWidth = 1;
-
-// The members that the driver does not offer yet refuse with EFI_UNSUPPORTED, which every caller
-// of this protocol already handles as "not shown".
 
 EFI_STATUS EFIAPI PostPrintMessage(const CHAR16* text) {
   if (!gPostMessagesEnabled) return EFI_UNSUPPORTED;
@@ -66,6 +64,7 @@ EFI_STATUS EFIAPI PostPrintGraphicsText(const CHAR16* text, UINTN x, UINTN y, UI
 // On the text POST screen the graphics under the box (the small logo) are kept and put back.
 EFI_STATUS EFIAPI PostShowMessageBox(const CHAR16* title, const CHAR16* message, UINT32 boxType, UINT8* selection) {
   if (!gST->ConOut) return EFI_NOT_READY;
+  if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->ShowMessageBox(title, message, boxType, selection);
   UINTN width = 0, height = 0;
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* screen = nullptr;
   if (gPostStatus == POST_STATUS_TEXT_SCREEN && gGraphicsOutput && gGraphicsOutput->Mode &&
@@ -124,6 +123,7 @@ EFI_GRAPHICS_OUTPUT_BLT_PIXEL* NewColorCell(EFI_GRAPHICS_OUTPUT_BLT_PIXEL** cell
 }
 
 EFI_STATUS EFIAPI PostCreateProgressBar(UINTN x, UINTN y, UINTN width, UINTN height, UINTN steps) {
+  if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->CreateProgressBar(x, y, width, height, steps);
   if (!gProgressBar) return EFI_NOT_READY;
   if (steps == 0) return EFI_INVALID_PARAMETER;
   PROGRESS_BAR& bar = *gProgressBar;
@@ -159,6 +159,7 @@ void DrawProgressBar(const PROGRESS_BAR& bar) {
 }
 
 EFI_STATUS EFIAPI PostStepProgressBar() {
+  if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->StepProgressBar();
   if (!gProgressBar || !gProgressBar->Created) return EFI_UNSUPPORTED;
   PROGRESS_BAR& bar = *gProgressBar;
   bar.FilledWidth += bar.StepWidth;
@@ -168,12 +169,16 @@ EFI_STATUS EFIAPI PostStepProgressBar() {
 
 EFI_STATUS EFIAPI PostShowInfoBox(const CHAR16* title, const CHAR16* message, UINTN seconds, EFI_EVENT* event) {
   if (!gST->ConOut) return EFI_NOT_READY;
+  if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->ShowInfoBox(title, message, seconds, event);
   return PostShowTimedBox(title, message, seconds, event);
 }
 
-EFI_STATUS EFIAPI PostShowMenu(EFI_HII_HANDLE, UINT16, UINT16, POST_MENU_ITEM*, UINT16, UINT16*) {
+EFI_STATUS EFIAPI PostShowMenu(EFI_HII_HANDLE hiiHandle, UINT16 titleId, UINT16 legendId, POST_MENU_ITEM* items,
+                               UINT16 count, UINT16* selection) {
   if (!gST->ConOut || gPostStatus < POST_STATUS_BOOT_OPTIONS_LOADED) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (!EFI_ERROR(PostOverrideBind()))
+    return gPostOverride->ShowMenu(hiiHandle, titleId, legendId, items, count, selection);
+  return PostMenuRun(hiiHandle, titleId, legendId, items, count, selection);
 }
 
 EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16* title, const CHAR16* message, const CHAR16* legend, UINT32 scheme,
@@ -181,6 +186,10 @@ EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16* title, const CHAR16* messag
                                        const POST_HOT_KEY* hotKeys, UINT16 hotKeyCount, UINT8* selection,
                                        POST_HOT_KEY* key) {
   if (!gST->ConOut) return EFI_NOT_READY;
+  if (!EFI_ERROR(PostOverrideBind())) {
+    return gPostOverride->ShowMessageBoxEx(title, message, legend, scheme, boxType, buttons, buttonCount, hotKeys,
+                                           hotKeyCount, selection, key);
+  }
   return PostMessageBoxExRun(title, message, legend, scheme, boxType, buttons, buttonCount, hotKeys, hotKeyCount,
                              selection, key);
 }
@@ -188,14 +197,23 @@ EFI_STATUS EFIAPI PostShowMessageBoxEx(const CHAR16* title, const CHAR16* messag
 EFI_STATUS EFIAPI PostShowProgressBox(UINT8 action, const CHAR16* title, const CHAR16* message, const CHAR16* footer,
                                       UINTN percent, void** box, POST_HOT_KEY* key) {
   if (!gST->ConOut) return EFI_NOT_READY;
+  if (!EFI_ERROR(PostOverrideBind()))
+    return gPostOverride->ShowProgressBox(action, title, message, footer, percent, box, key);
   return PostProgressBoxRun(action, title, message, footer, percent, box, key);
 }
 
-EFI_STATUS EFIAPI PostShowTextBox(EFI_HII_HANDLE, UINT16, TEXT_BOX_FIELD*, UINT16, TEXT_BOX_CHECK) {
-  return EFI_UNSUPPORTED;
+EFI_STATUS EFIAPI PostShowTextBox(EFI_HII_HANDLE hiiHandle, UINT16 titleId, TEXT_BOX_FIELD* fields, UINT16 count,
+                                  TEXT_BOX_CHECK check) {
+  if (!gST->ConOut) return EFI_NOT_READY;
+  if (!EFI_ERROR(PostOverrideBind())) return gPostOverride->ShowTextBox(hiiHandle, titleId, fields, count, check);
+  return PostTextBoxRun(hiiHandle, titleId, fields, count, check);
 }
 
-UINTN EFIAPI PostGetStatus(void*, void*, void*, void*) { return gPostStatus; }
+UINTN EFIAPI PostGetStatus(void* a, void* b, void* c, void* d) {
+  if (gPostStateFlags[kPostOverrideClaimsStatus] == 1 && !EFI_ERROR(PostOverrideBind()))
+    return gPostOverride->GetStatus(a, b, c, d);
+  return gPostStatus;
+}
 
 EFI_STATUS EFIAPI PostSetAttribute(UINT8 attribute) {
   gPostTextAttribute = attribute;

@@ -28,3 +28,17 @@ EFI_STATUS PostProgressBoxRun(UINT8 action, const CHAR16* title, const CHAR16* m
 // Shows a box without buttons and returns. With seconds, a timer event (returned in *event) takes
 // it down; only one such box exists, so a new one first takes down the one before.
 EFI_STATUS PostShowTimedBox(const CHAR16* title, const CHAR16* message, UINTN seconds, EFI_EVENT* event);
+// The menu of member 13: the caller's items in a popup list; *selection, the caller's index of
+// the item to start on, receives the index of the item chosen. EFI_ABORTED for Escape or a menu
+// hot key (an item of attribute 3), EFI_UNSUPPORTED when no item can be chosen. Items with
+// string id 1 are left out of the list and marked attribute 2 in the caller's array.
+EFI_STATUS PostMenuRun(EFI_HII_HANDLE hiiHandle, EFI_STRING_ID titleId, EFI_STRING_ID legendId, POST_MENU_ITEM* items,
+                       UINT16 count, UINT16* selection);
+// The menus being shown, one inside another when an item's callback opens a menu.
+extern UINT32 gPostMenuDepth;
+// The entry form of member 17: prompted fields under a title (0xFFFF: none). The texts go back to
+// the caller's buffers only when the last field is confirmed; EFI_ABORTED for Escape,
+// EFI_INVALID_PARAMETER for a field without buffer or length, EFI_UNSUPPORTED when the box does
+// not fit on the screen.
+EFI_STATUS PostTextBoxRun(EFI_HII_HANDLE hiiHandle, EFI_STRING_ID titleId, TEXT_BOX_FIELD* fields, UINT16 count,
+                          TEXT_BOX_CHECK check);

@@ -6,6 +6,7 @@
 #include "core/forms/app_tables.h"
 #include "core/forms/records.h"
 #include "core/hooks/hooks.h"
+#include "core/post/boot_popup.h"
 #include "core/post/post_status.h"
 #include "core/post/version_strings.h"
 #include "core/setup_data/setup_data.h"
@@ -73,6 +74,12 @@ void ReopenRequestedPage() {
 
 EFI_STATUS SetupEnterUi() {
   FlagScope inSetup(gInSetup);
+  // The boot popup that the boot flow asked for (F8) is the text-mode one, shown once.
+  if (gPostStatus == POST_STATUS_BOOT_POPUP_REQUESTED) {
+    TuiShowBootPopup();
+    gPostStatus = POST_STATUS_IN_SETUP;
+    return EFI_UNSUPPORTED;
+  }
   RefreshVersionStrings();
   return UiStartFrontEnd(gImageHandle, gST);
 }

@@ -48,10 +48,13 @@ TEST_F(PostBoxesTest, LongYesNoBoxAnswersTheButton) {
       u"The configuration of the storage controller has changed since the last boot. Keep the new settings?";
   UINT8 selection = 0xFF;
   PressLater(platform, {kRight, kEnter});
+  std::string shown;
+  platform.Events().After(VirtualTime::Milliseconds(300), [&] { shown = ConsoleDump(platform); });
   ASSERT_EQ(gPostDisplayProtocol.PostShowMessageBox(u"Storage", message.c_str(), kYesNo, &selection), EFI_SUCCESS);
   EXPECT_EQ(selection, 1) << "No";
-  EXPECT_TRUE(ConsoleShows("Storage"));
-  EXPECT_TRUE(ConsoleShows("Keep the new"));
+  EXPECT_NE(shown.find("Storage"), std::string::npos);
+  EXPECT_NE(shown.find("Keep the new"), std::string::npos);
+  EXPECT_FALSE(ConsoleShows("Storage")) << "the screen under the box is back";
   EXPECT_EQ(gTuiActionInput, nullptr) << "the box's own input went with it";
 
   PressLater(platform, {kEnter});
@@ -97,11 +100,13 @@ TEST_F(PostBoxesTest, BoxWithCallerButtonsAndHotKeys) {
             EFI_INVALID_PARAMETER);
 
   PressLater(platform, {kRight, kEnter});
+  bool shown = false;
+  platform.Events().After(VirtualTime::Milliseconds(300), [&] { shown = ConsoleShows("Retry"); });
   ASSERT_EQ(gPostDisplayProtocol.PostShowMessageBoxEx(u"Disk", u"Read error", u"F1 Help", 0, TUI_BOX_CALLER_BUTTONS,
                                                       buttons, 2, hotKeys, 1, &selection, &key),
             EFI_SUCCESS);
   EXPECT_EQ(selection, 1);
-  EXPECT_TRUE(ConsoleShows("Retry"));
+  EXPECT_TRUE(shown);
 
   PressLater(platform, {Char(u'x'), {ScanCode::F1, 0}});
   ASSERT_EQ(gPostDisplayProtocol.PostShowMessageBoxEx(u"Disk", u"Read error", nullptr, 0, TUI_BOX_CALLER_BUTTONS,
@@ -127,6 +132,7 @@ TEST_F(PostBoxesTest, ProgressBoxKeepsOneMessageString) {
               EFI_SUCCESS);
   }
   EXPECT_TRUE(ConsoleShows("Writing block :")) << "the last message (block 10)";
+  EXPECT_TRUE(ConsoleShows(" Update ")) << "under the title it had";
   EXPECT_EQ(static_cast<TuiMessageBox*>(box)->Percent, 100u);
   EXPECT_LE(platform.Memory().LiveBlocks().size(), before + 1) << "updates do not pile up strings or buffers";
   std::cout << ConsoleDump(platform);
