@@ -396,6 +396,8 @@ void ParseCollectedFormSets() {
 
 EFI_STATUS AppDataBuild() {
   if (AppTablesInUse()) AppDataFree();
+  // The compiled pages are the frame of every build: without the setup data there is none.
+  if (!gStaticPageDataBase || !gStaticPageList) return EFI_NOT_READY;
   EFI_STATUS status = HiiLocateProtocols();
   if (EFI_ERROR(status)) return status;
   status = RegisterNotifications();
