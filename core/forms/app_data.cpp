@@ -362,6 +362,26 @@ EFI_GUID EntryFormSetGuid(const FORMSET_ENTRY& entry) {
   return formSet.Field<EFI_GUID>(offsetof(EFI_IFR_FORM_SET, Guid));
 }
 
+// The title of an entry's form set in the current language, as a pool string; null when none.
+CHAR16* EntryFormSetTitle(const FORMSET_ENTRY& entry) {
+  const IFR_OPCODE formSet = IfrOpcodeAt(entry.PackageBytes(), kPackageHeaderSize);
+  if (!formSet || formSet.OpCode != EFI_IFR_FORM_SET_OP) return nullptr;
+  return HiiLoadString(entry.HiiHandle, formSet.Field<UINT16>(offsetof(EFI_IFR_FORM_SET, FormSetTitle)), nullptr);
+}
+
+void LogParse(const FORMSET_ENTRY& entry, EFI_STATUS status) {
+  const EFI_GUID guid = EntryFormSetGuid(entry);
+  const PoolPtr<CHAR16> title(EntryFormSetTitle(entry));
+  const CHAR16* shown = title ? title.Get() : u"";
+  if (status == EFI_SUCCESS) {
+    DebugPrint(DebugLevel::Info, "forms: parsed form set %g \"%s\"\n", &guid, shown);
+  } else if (status == EFI_ABORTED) {
+    DebugPrint(DebugLevel::Info, "forms: passed over form set %g \"%s\"\n", &guid, shown);
+  } else {
+    DebugPrint(DebugLevel::Warn, "forms: form set %g \"%s\" failed: %r\n", &guid, shown, status);
+  }
+}
+
 // Parses every collected form set that no compiled page stands for. A form set that is not of an
 // accepted class is passed over; one whose IFR is unreadable fails alone and is named in the log.
 void ParseCollectedFormSets() {
@@ -374,14 +394,13 @@ void ParseCollectedFormSets() {
     FORMSET_ENTRY& entry = gFormSetTable[i];
     if (entry.Parsed) continue;
     const EFI_STATUS status = IfrParseFormSet(&entry);
+    LogParse(entry, status);
     if (status == EFI_SUCCESS) {
       ++gDynamicPageCount;
     } else if (status == EFI_ABORTED) {
       ++passedOver;
     } else {
       ++failed;
-      const EFI_GUID guid = EntryFormSetGuid(entry);
-      DebugPrint(DebugLevel::Warn, "forms: form set %g of handle %p failed: %r\n", &guid, entry.HiiHandle, status);
     }
   }
   DebugPrint(DebugLevel::Info, "forms: %u form sets collected, %u parsed, %u passed over, %u failed\n",
