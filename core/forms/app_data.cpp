@@ -369,12 +369,13 @@ CHAR16* EntryFormSetTitle(const FORMSET_ENTRY& entry) {
   return HiiLoadString(entry.HiiHandle, formSet.Field<UINT16>(offsetof(EFI_IFR_FORM_SET, FormSetTitle)), nullptr);
 }
 
-void LogParse(const FORMSET_ENTRY& entry, EFI_STATUS status) {
+void LogParse(const FORMSET_ENTRY& entry, EFI_STATUS status, UINTN pages) {
   const EFI_GUID guid = EntryFormSetGuid(entry);
   const PoolPtr<CHAR16> title(EntryFormSetTitle(entry));
   const CHAR16* shown = title ? title.Get() : u"";
   if (status == EFI_SUCCESS) {
-    DebugPrint(DebugLevel::Info, "forms: parsed form set %g \"%s\"\n", &guid, shown);
+    DebugPrint(DebugLevel::Info, "forms: parsed form set %g \"%s\" (%u pages)\n", &guid, shown,
+               static_cast<UINT32>(pages));
   } else if (status == EFI_ABORTED) {
     DebugPrint(DebugLevel::Info, "forms: passed over form set %g \"%s\"\n", &guid, shown);
   } else {
@@ -393,8 +394,9 @@ void ParseCollectedFormSets() {
     ++collected;
     FORMSET_ENTRY& entry = gFormSetTable[i];
     if (entry.Parsed) continue;
+    const UINTN pagesBefore = WorkingPageCount();
     const EFI_STATUS status = IfrParseFormSet(&entry);
-    LogParse(entry, status);
+    LogParse(entry, status, WorkingPageCount() - pagesBefore);
     if (status == EFI_SUCCESS) {
       ++gDynamicPageCount;
     } else if (status == EFI_ABORTED) {

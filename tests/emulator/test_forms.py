@@ -18,17 +18,24 @@ PLATFORM_FORM_SETS = {
     "9B942747-154E-4D29-A436-BF7100C8B53B": "IPv4",
     "02EEA107-98DB-400E-9830-460A1542D799": "IPv6",
     "4D20583A-7765-4E7A-8A67-DCDE74EE3EC5": "HTTP boot",
-    "72EC94DC-FA7E-E0C9-80E7-A3995C74FEC4": "the network card's option ROM",
 }
+# The network card's option ROM names its form set after the card's address; its GUID changes.
+OPTION_ROM_TITLE = r'"[^"]*\(52:54:00:12:34:56\)"'
+# The board's expansion card driver (board/forms2): two forms.
+CARD_FORM_SET = "5E2B4C11-7A3D-4F0E-9C61-2D8B0A6E13F7"
+
+PARSED = r"forms: parsed form set ([0-9A-F-]{36}) (\"[^\"]*\") \((\d+) pages\)"
 
 
 def test_every_platform_form_set_is_parsed_and_none_fails():
     with Board(extra_args=NETWORK) as board:
         summary = board.wait_for_log(r"forms: (\d+) form sets collected, (\d+) parsed, (\d+) passed over, (\d+) failed")
         log = board.log()
-    parsed = set(re.findall(r"forms: parsed form set ([0-9A-F-]{36})", log))
+    parsed = {guid: (title, int(pages)) for guid, title, pages in re.findall(PARSED, log)}
     missing = {guid: what for guid, what in PLATFORM_FORM_SETS.items() if guid not in parsed}
     assert not missing, f"not parsed: {missing}"
+    assert any(re.fullmatch(OPTION_ROM_TITLE, title) for title, _ in parsed.values()), "the option ROM's form set"
+    assert parsed[CARD_FORM_SET] == ('"Expansion Card"', 2)
     assert "forms: form set" not in log, "a form set failed"
     assert summary.group(4) == "0"
-    assert int(summary.group(2)) >= len(PLATFORM_FORM_SETS)
+    assert int(summary.group(2)) == len(parsed) >= len(PLATFORM_FORM_SETS) + 2
