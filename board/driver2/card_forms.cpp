@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "core/support/hex_text.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "uefi/device_path.h"
+#include "uefi/protocol/form_browser2.h"
 #include "uefi/protocol/hii_config_access.h"
 #include "uefi/protocol/hii_config_routing.h"
 #include "uefi/protocol/hii_database.h"
@@ -13,6 +15,7 @@ CARD_CONFIG gCardConfig = {0, {}, 4, {}, 0, {}};
 UINT8 gCardRetries = 3;
 EFI_HII_HANDLE gCardHiiHandle = nullptr;
 UINTN gCardFormsReplaced = 0;
+UINT16 gCardWidthSeenByBrowser = 0;
 
 namespace {
 
@@ -35,15 +38,16 @@ const EFI_HII_PACKAGE_LIST_HEADER* gCardPackageList = nullptr;
 EFI_HII_DATABASE_PROTOCOL* gDatabase = nullptr;
 EFI_HII_CONFIG_ROUTING_PROTOCOL* gRouting = nullptr;
 
+bool StartsWith(const CHAR16* text, const CHAR16* key) {
+  for (; *key; ++text, ++key) {
+    if (*text != *key) return false;
+  }
+  return true;
+}
+
 const CHAR16* Find(const CHAR16* text, const CHAR16* key) {
-  if (!text) return nullptr;
-  const UINTN length = [key] {
-    UINTN n = 0;
-    while (key[n]) ++n;
-    return n;
-  }();
-  for (; *text; ++text) {
-    if (std::memcmp(text, key, length * sizeof(CHAR16)) == 0) return text;
+  for (; text && *text; ++text) {
+    if (StartsWith(text, key)) return text;
   }
   return nullptr;
 }
@@ -118,6 +122,31 @@ EFI_STATUS EFIAPI RouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR1
   return EFI_NOT_FOUND;
 }
 
+constexpr CHAR16 kCardConfigName[] = u"CardConfig";
+constexpr EFI_GUID kCardStoreGuid = {0x8F1D6A52, 0x3C4B, 0x4E87, {0xB0, 0xA9, 0x6C, 0x2E, 0x7D, 0x41, 0xF5, 0x98}};
+
+// The link width in the browser's copy of the card's settings, as a driver asks for it while
+// its callback runs; 0 when the browser does not answer.
+UINT16 BrowserLinkWidth() {
+  EFI_FORM_BROWSER2_PROTOCOL* browser = nullptr;
+  if (EFI_ERROR(gBS->LocateProtocol(&EFI_FORM_BROWSER2_PROTOCOL_GUID, nullptr, reinterpret_cast<void**>(&browser)))) {
+    return 0;
+  }
+  CHAR16 results[128] = {};
+  UINTN size = sizeof(results);
+  if (EFI_ERROR(browser->BrowserCallback(browser, &size, results, TRUE, &kCardStoreGuid, kCardConfigName))) return 0;
+  const CHAR16* value = Find(results, u"&VALUE=");
+  if (!value) return 0;
+  UINT8 bytes[sizeof(CARD_CONFIG)] = {};
+  UINTN length = sizeof(bytes);
+  if (EFI_ERROR(HexTextToBytes(bytes, &length, value + Length(u"&VALUE="), nullptr)) || length < sizeof(bytes)) {
+    return 0;
+  }
+  CARD_CONFIG config;
+  std::memcpy(&config, bytes, sizeof(config));
+  return config.LinkWidth;
+}
+
 // The card negotiates only powers of two: a width in between is rounded down.
 UINT16 NegotiableWidth(UINT64 lanes) {
   UINT16 width = 1;
@@ -132,7 +161,10 @@ EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_AC
   switch (question) {
     case kCardExtraFeaturesQuestion: return EFI_SUCCESS;
     case kCardLinkWidthQuestion:
-      if (action == EFI_BROWSER_ACTION_CHANGING && value) value->u16 = NegotiableWidth(value->u16);
+      if (action == EFI_BROWSER_ACTION_CHANGING && value) {
+        gCardWidthSeenByBrowser = BrowserLinkWidth();
+        value->u16 = NegotiableWidth(value->u16);
+      }
       return EFI_SUCCESS;
     case kCardReplaceFormsQuestion:
       if (action != EFI_BROWSER_ACTION_CHANGING || !gCardHiiHandle) return EFI_SUCCESS;

@@ -31,6 +31,8 @@ extern CARD_CONFIG gCardConfig;
 extern UINT8 gCardRetries;  // the name/value setting "Retries"
 // The card's forms in the HII database; null once the driver removed them.
 extern EFI_HII_HANDLE gCardHiiHandle;
+// The link width the browser held while the driver decided on a change of it.
+extern UINT16 gCardWidthSeenByBrowser;
 // How often the driver published its forms again from a callback.
 extern UINTN gCardFormsReplaced;
 
