@@ -17,6 +17,7 @@ void* gStoredLanguage = nullptr;
 UINTN gStoredLanguageSize = 0;
 UINT8 gResetRequired = 0;
 UINT8 gChangesSaved = 0;
+BOOT_OPTION* gCurrentLegacyGroup = nullptr;
 
 namespace {
 

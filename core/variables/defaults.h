@@ -42,6 +42,10 @@ extern void* gStoredLanguage;
 extern UINTN gStoredLanguageSize;
 extern UINT8 gResetRequired;
 extern UINT8 gChangesSaved;
+// The legacy group whose device order the BBS priority page shows: an entry of the boot layer's
+// option table, or null.
+struct BOOT_OPTION;
+extern BOOT_OPTION* gCurrentLegacyGroup;
 
 // Builds both default arrays from the stores, overlaid with the platform's default stores; the
 // password fields keep their stored values. The boot, driver and legacy orders take the
