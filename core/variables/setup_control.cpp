@@ -1,15 +1,18 @@
 #include "core/variables/setup_control.h"
 
 #include "core/browser/browser_context.h"
+#include "core/browser/front_end.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/records.h"
 #include "core/hooks/hooks.h"
+#include "core/post/version_strings.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/variables/defaults.h"
 #include "core/variables/var_cache.h"
+#include "runtime/efi_globals.h"
 #include "uefi/pi/status_code.h"
 
 bool gInSetup = false;
@@ -40,10 +43,10 @@ void ReadNewVariables(UINT32 previousCount, UINT32 count) {
 
 }  // namespace
 
-// No front end is built into the driver yet, so no form can be shown.
 EFI_STATUS SetupEnterUi() {
   FlagScope inSetup(gInSetup);
-  return EFI_UNSUPPORTED;
+  RefreshVersionStrings();
+  return UiStartFrontEnd(gImageHandle, gST);
 }
 
 // Only the discard requests' own effect on the callback's value is carried out for now: the exit

@@ -12,7 +12,8 @@ extern bool gInSetup;
 // Set by the form-discard requests; the value a callback left is then not stored.
 extern bool gFormDiscardRequested;
 
-// Runs the setup UI; EFI_UNSUPPORTED while the driver has no front end to run.
+// Runs the setup UI with gInSetup set and the version strings brought up to date: the front
+// end's status, EFI_UNSUPPORTED while the driver has no front end to run.
 EFI_STATUS SetupEnterUi();
 
 // Carries out a driver's action request. Always EFI_SUCCESS.
