@@ -18,6 +18,9 @@
 bool gInSetup = false;
 bool gFormDiscardRequested = false;
 UINT8 gSetupEntrySignalled = 0;
+UINT8 gReopenPagePending = 0;
+EFI_HII_HANDLE gReopenPageHandle = nullptr;
+UINT16 gReopenPageFormId = 0;
 
 namespace {
 

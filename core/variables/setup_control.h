@@ -29,6 +29,12 @@ extern UINT8 gSetupEntrySignalled;
 // hook (which asks for the setup password), the signal again and the progress code.
 void SignalSetupEntry();
 
+// The page to open again when the page on screen went with a removed form set: its form set and
+// FormId. Set by the removal, taken when the form set's variables are read in.
+extern UINT8 gReopenPagePending;
+extern EFI_HII_HANDLE gReopenPageHandle;
+extern UINT16 gReopenPageFormId;
+
 // After a form set with the given HII handle changed: the variables past previousCount are
 // read into the cache with their stored values as both defaults, and the form set's pages give
 // their questions' defaults; a page hung under the other drivers' page and still without a
