@@ -9,6 +9,7 @@
 #include "core/forms/ifr_bytes.h"
 #include "core/hii/hii_strings.h"
 #include "core/hii/language_list.h"
+#include "core/post/boot_flow_services.h"
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
@@ -237,4 +238,11 @@ EFI_STRING_ID DriverOptionStringId(EFI_HII_HANDLE hiiHandle, UINTN index) {
 void OptionStringIdsFree() {
   gBootStringIds = {};
   gDriverStringIds = {};
+}
+
+bool BootTableHoldsLegacyGroup(const BOOT_OPTION* group) {
+  for (UINTN i = 0; group && i < gBootOptionTable.Count; ++i) {
+    if (&gBootOptionTable.Options[i] == group) return true;
+  }
+  return false;
 }

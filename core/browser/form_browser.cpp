@@ -7,6 +7,7 @@
 #include "core/forms/app_data.h"
 #include "core/hii/hii_strings.h"
 #include "core/post/boot_flow.h"
+#include "core/post/boot_flow_services.h"
 #include "core/post/post_display.h"
 #include "core/post/post_screen.h"
 #include "core/setup_data/setup_data.h"
@@ -16,6 +17,7 @@
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
 #include "core/variables/config_access.h"
+#include "core/variables/defaults.h"
 #include "core/variables/setup_control.h"
 #include "core/variables/var_cache.h"
 #include "runtime/debug.h"
@@ -267,6 +269,8 @@ EFI_STATUS StoreConfiguration(UINT32 index, const SETUP_VARIABLE& record, UINT8*
   if (!text) return EFI_OUT_OF_RESOURCES;
   const EFI_STATUS status = BrowserParseConfigResults(text.Get(), copy, copySize);
   if (EFI_ERROR(status)) return status;
+  // The legacy device order is edited a group at a time: the group must still be there.
+  if (index == VAR_INDEX_LEGACY_ORDER && !BootTableHoldsLegacyGroup(gCurrentLegacyGroup)) return EFI_SUCCESS;
   return VarCacheSetValue(index, 0, copySize, copy);
 }
 
