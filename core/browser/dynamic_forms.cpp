@@ -1,7 +1,7 @@
 // Form sets published, replaced or removed while setup runs, applied to the finished tables.
 #include <cstring>
 
-#include "core/browser/front_end.h"
+#include "core/variables/setup_front_end.h"
 #include "core/browser/package_notify.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_data_internal.h"

@@ -3,9 +3,6 @@
 #include "runtime/debug.h"
 
 const SETUP_FRONT_END* gSetupFrontEnd = nullptr;
-UINTN gUiCurrentPage = kNoUiPage;
-void* gHiddenTabList[kHiddenTabCapacity] = {};
-UINTN gHiddenTabCount = 0;
 
 EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable) {
   if (!gSetupFrontEnd || !gSetupFrontEnd->Start) {
@@ -18,13 +15,4 @@ EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable
 EFI_STATUS UiEnterGraphicalSetup() {
   if (!gSetupFrontEnd || !gSetupFrontEnd->EnterGraphicalSetup) return EFI_UNSUPPORTED;
   return gSetupFrontEnd->EnterGraphicalSetup();
-}
-
-void* AdvFindTabByPage(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle) {
-  if (!gSetupFrontEnd || !gSetupFrontEnd->FindTabByPage) return nullptr;
-  return gSetupFrontEnd->FindTabByPage(pageNumber, formId, hiiHandle);
-}
-
-void UiRebindDynamicPages() {
-  if (gSetupFrontEnd && gSetupFrontEnd->RebindDynamicPages) gSetupFrontEnd->RebindDynamicPages();
 }

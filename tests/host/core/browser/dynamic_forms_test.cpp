@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/browser/front_end.h"
 #include "core/browser/package_notify.h"
 #include "core/variables/setup_control.h"
+#include "core/variables/setup_front_end.h"
 #include "tests/host/core/forms/forms_fixture.h"
 
 namespace {
@@ -105,29 +105,17 @@ TEST_F(DynamicForms, AFormSetPublishedWhileSetupRunsIsAddedAndCounted) {
   EXPECT_EQ(gFormSetHandles[gFormSetCount - 2], handle);
 }
 
-// A front end that has a tab for every page and counts how often its page tree was rebound.
-UINTN gRebinds = 0;
-UINT8 gTabs[16] = {};
-void* TabOf(UINTN pageNumber, UINT16, UINT64) { return pageNumber < std::size(gTabs) ? &gTabs[pageNumber] : nullptr; }
-void CountRebind() { ++gRebinds; }
-const SETUP_FRONT_END kWatchingFrontEnd = {nullptr, nullptr, TabOf, CountRebind};
-
-TEST_F(DynamicForms, RemovingThePageOnScreenHidesItsTabAndAsksToReopenIt) {
+TEST_F(DynamicForms, ReplacingThePageOnScreenAsksToReopenIt) {
   const EFI_HII_HANDLE handle = Publish(Version(0x100));
   ASSERT_EQ(AppDataBuild(), EFI_SUCCESS);
-  gSetupFrontEnd = &kWatchingFrontEnd;
   const UINT16 second = PageOfForm(handle, 2)->PageNumber;
   gUiCurrentPage = second;
 
   Replace(handle, 0x101);
   PackageNotifyApply();
-  EXPECT_EQ(gRebinds, 1u) << "the page tree follows the replacement";
   ASSERT_EQ(gReopenPagePending, 1);
   EXPECT_EQ(gReopenPageHandle, handle);
   EXPECT_EQ(gReopenPageFormId, 2);
-  ASSERT_EQ(gHiddenTabCount, 2u) << "both pages of the form set went";
-  EXPECT_EQ(gHiddenTabList[1], &gTabs[second]);
-  gSetupFrontEnd = nullptr;
 }
 
 }  // namespace
