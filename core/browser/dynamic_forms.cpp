@@ -1,7 +1,6 @@
 // Form sets published, replaced or removed while setup runs, applied to the finished tables.
 #include <cstring>
 
-#include "core/variables/setup_front_end.h"
 #include "core/browser/package_notify.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_data_internal.h"
@@ -10,6 +9,7 @@
 #include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
 #include "core/variables/setup_control.h"
+#include "core/variables/setup_front_end.h"
 #include "runtime/efi_globals.h"
 
 namespace {
