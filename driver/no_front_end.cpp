@@ -18,3 +18,10 @@ void ExitConfirmSaveAndExit() {}
 void ExitConfirmDiscardAndExit() {}
 
 void ExitConfirmResetWithoutSaving() {}
+
+void* AdvFindTabByPage(UINTN, UINT16, UINT64) { return nullptr; }
+
+void* gHiddenTabList[kHiddenTabCapacity] = {};
+UINTN gHiddenTabCount = 0;
+
+void UiRebindDynamicPages() {}

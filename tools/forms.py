@@ -10,7 +10,11 @@
 
     forms.py --source setup.vfs --setup-data setup.vsd --strings resources/strings
              --package-list forms.hpk --blob setup.bin --std-defaults std.nvar --mfg-defaults mfg.nvar
+    forms.py --source card.vfs --strings card/strings --package-list card.hpk --list-guid GUID
     forms.py --dump-ifr forms.hpk
+
+Without --setup-data only the package list is made: the forms of a driver that setup does not
+compile into its setup data.
 
 The source format is described at the top of board/forms/setup.vfs.
 """
@@ -1222,6 +1226,15 @@ def master_texts(directory: Path) -> tuple[dict[str, int], dict[int, str]]:
     return ids, {ids[entry.name]: entry.text for entry in master.entries}
 
 
+def build_package_list(source: Path, strings_directory: Path, list_guid: bytes) -> bytes:
+    """The package list of a form set that the setup data does not know: its forms and strings."""
+    string_ids, _ = master_texts(strings_directory)
+    package = compile_forms(read_source(source, string_ids), source, string_ids)
+    _, string_list = strings.compile_strings(strings_directory, strict=False)
+    string_packages = string_list[strings.PACKAGE_LIST_HEADER_SIZE : -strings.PACKAGE_HEADER_SIZE]
+    return strings.package_list(list_guid, [package, string_packages])
+
+
 def build(source: Path, setup_source: Path, strings_directory: Path) -> dict[str, bytes]:
     string_ids, texts = master_texts(strings_directory)
     formset = read_source(source, string_ids)
@@ -1246,6 +1259,7 @@ def main(arguments: list[str]) -> int:
     parser.add_argument("--strings", type=Path, help="the string sources")
     for name in ("package-list", "blob", "std-defaults", "mfg-defaults"):
         parser.add_argument(f"--{name}", type=Path)
+    parser.add_argument("--list-guid", help="the package list's GUID, when no setup data is given")
     parser.add_argument(
         "--dump-ifr", type=Path, metavar="PACKAGE_LIST", help="check a package list's forms and print them"
     )
@@ -1255,6 +1269,13 @@ def main(arguments: list[str]) -> int:
         print(f"package list {format_guid(guid)}")
         for package in forms:
             print(dump_ifr(package))
+        return 0
+    if options.source and options.strings and options.package_list and not options.setup_data:
+        if not options.list_guid or not is_guid_text(options.list_guid):
+            parser.error("a package list without setup data needs --list-guid")
+        package_list = build_package_list(options.source, options.strings, parse_guid(options.list_guid))
+        options.package_list.parent.mkdir(parents=True, exist_ok=True)
+        options.package_list.write_bytes(package_list)
         return 0
     outputs = {
         "package_list": options.package_list,

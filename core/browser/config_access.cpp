@@ -11,6 +11,7 @@
 #include "core/support/pool.h"
 #include "core/support/secret.h"
 #include "core/support/wide_string.h"
+#include "core/variables/password_copy.h"
 #include "core/variables/setup_control.h"
 #include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
@@ -96,6 +97,7 @@ struct CALLBACK_VALUE {
   UINT16 Width = 0;
   UINT16 Offset = 0;
   EFI_STRING_ID TextId = 0;
+  bool Typed = false;  // a PASSWORD's value is the text the user typed, not the stored one
 
   EFI_IFR_TYPE_VALUE* Value() const { return reinterpret_cast<EFI_IFR_TYPE_VALUE*>(Bytes.Data()); }
 };
@@ -116,6 +118,7 @@ EFI_STATUS FillValue(const SETUP_CONTROL& control, const UINT8* opcode, CALLBACK
   if (opcode[0] == EFI_IFR_PASSWORD_OP && gSavedQuestionText.Ok()) {
     const UINTN size = gSavedQuestionText.Size() < value->Width ? gSavedQuestionText.Size() : value->Width;
     std::memcpy(value->Bytes.Data(), gSavedQuestionText.Data(), size);
+    value->Typed = true;
   } else {
     status = VarCacheGetValue(control.VariableIndex, value->Offset, value->Width, value->Bytes.Data(), false);
     if (EFI_ERROR(status)) return status;
@@ -151,10 +154,26 @@ EFI_STATUS CallInContext(const SETUP_CONTROL& control, UINT16 questionId, CALLBA
   return status;
 }
 
+// A typed password of the password record or the drive security state is stored encoded: the
+// text up to its terminator, zero-padded to the question's width, then encoded over that width.
+// A stored one (RETRIEVE, FORM_CLOSE) is encoded already.
+EFI_STATUS EncodeTypedPassword(const SETUP_CONTROL& control, const UINT8* opcode, const CALLBACK_VALUE& value,
+                               Secret& bytes) {
+  if (!value.Typed || opcode[0] != EFI_IFR_PASSWORD_OP || !ControlIsPasswordStore(control)) return EFI_SUCCESS;
+  CHAR16* encoded = EncodePasswordCopy(bytes.Wide(), value.Width);
+  if (!encoded) return EFI_OUT_OF_RESOURCES;
+  if (encoded == bytes.Wide()) return EFI_SUCCESS;
+  std::memcpy(bytes.Data(), encoded, value.Width);
+  MemWipe(encoded, value.Width);
+  FreePool(encoded);
+  return EFI_SUCCESS;
+}
+
 // The text of the string the driver left, cut to the question's width and zero-padded.
-EFI_STATUS StoreText(const SETUP_CONTROL& control, const CALLBACK_VALUE& value) {
+EFI_STATUS StoreText(const SETUP_CONTROL& control, const UINT8* opcode, const CALLBACK_VALUE& value) {
   if (value.Width == 0) return EFI_OUT_OF_RESOURCES;
-  Secret bytes(value.Width);
+  // Room for a terminator after the widest text.
+  Secret bytes(value.Width + sizeof(CHAR16));
   if (!bytes.Ok()) return EFI_OUT_OF_RESOURCES;
   CHAR16* text = HiiLoadString(HandleOf(control), value.Value()->string, nullptr);
   const UINTN units = value.Width / sizeof(CHAR16);
@@ -163,11 +182,13 @@ EFI_STATUS StoreText(const SETUP_CONTROL& control, const CALLBACK_VALUE& value) 
     MemWipe(text, WideStrSize(text));
     FreePool(text);
   }
+  const EFI_STATUS status = EncodeTypedPassword(control, opcode, value, bytes);
+  if (EFI_ERROR(status)) return status;
   return VarCacheSetValue(control.VariableIndex, value.Offset, value.Width, bytes.Data());
 }
 
 EFI_STATUS StoreDriversValue(const SETUP_CONTROL& control, const UINT8* opcode, const CALLBACK_VALUE& value) {
-  if (IsText(opcode[0])) return StoreText(control, value);
+  if (IsText(opcode[0])) return StoreText(control, opcode, value);
   if (value.Width == 0) return EFI_SUCCESS;
   return VarCacheSetValue(control.VariableIndex, value.Offset, value.Width, value.Bytes.Data());
 }

@@ -6,7 +6,11 @@
 #include "core/forms/app_data_internal.h"
 #include "core/forms/app_tables.h"
 #include "core/setup_data/setup_data.h"
+#include "core/startup/driver_entry.h"
 #include "core/support/pool.h"
+#include "core/variables/setup_control.h"
+#include "core/variables/setup_front_end.h"
+#include "runtime/efi_globals.h"
 
 namespace {
 
@@ -69,6 +73,32 @@ FORMSET_ENTRY* AppendEntry(EFI_HII_HANDLE handle) {
   return &gFormSetTable[count - 1];
 }
 
+// The refresh event of a control of a removed page: closed, and forgotten once it is.
+void CloseRefreshEventOf(const SETUP_CONTROL& control) {
+  if (!(control.Flags & CF_REFRESH_EVENT_GROUP)) return;
+  for (UINT32 i = 0; i < gRefreshEventCount; ++i) {
+    REFRESH_EVENT_ENTRY& entry = gRefreshEventList[i];
+    const auto* copy = static_cast<const SETUP_CONTROL*>(entry.Context);
+    if (!entry.Event || !copy || copy->HiiHandle != control.HiiHandle || copy->Opcode != control.Opcode ||
+        copy->ConditionStart != control.ConditionStart) {
+      continue;
+    }
+    if (!EFI_ERROR(gBS->CloseEvent(entry.Event))) entry.Event = nullptr;
+  }
+}
+
+// What the front end shows of a removed page: its tab is hidden, and the page on screen is
+// opened again once its form set is back (or its parent is).
+void LeavePage(const SETUP_PAGE& page, UINTN number) {
+  void* tab = AdvFindTabByPage(number, page.FormId, page.HiiHandle);
+  if (tab && gHiddenTabCount < kHiddenTabCapacity) gHiddenTabList[gHiddenTabCount++] = tab;
+  if (number == gUiCurrentPage) {
+    gReopenPageHandle = reinterpret_cast<EFI_HII_HANDLE>(page.HiiHandle);
+    gReopenPageFormId = page.FormId;
+    gReopenPagePending = 1;
+  }
+}
+
 void ForgetControl(SETUP_CONTROL& control) {
   control.HiiHandle = kNoFormSetHandle;
   // Its IFR goes with the removed package.
@@ -90,7 +120,10 @@ void ApplyReplacement(PACKAGE_NOTIFY_NODE* node) {
     AppDataAddFormSet(node->HiiHandle, package);
   } else if (package) {
     TakePackage(*entry, package);
-    if (AppDataParseFormSet(entry) == EFI_SUCCESS) ++gDynamicPageCount;
+    const UINT32 variables = OffsetListCount(gVariableList);
+    const EFI_STATUS status = AppDataParseFormSet(entry);
+    VarCacheExtend(node->HiiHandle, variables);
+    if (status == EFI_SUCCESS) ++gDynamicPageCount;
     WriteDynamicPageCount();
   }
   gDynamicUpdatePending = false;
@@ -139,7 +172,9 @@ EFI_STATUS AppDataAddFormSet(EFI_HII_HANDLE handle, UINT8* package) {
     return EFI_OUT_OF_RESOURCES;
   }
   TakePackage(*entry, package);
+  const UINT32 variables = OffsetListCount(gVariableList);
   const EFI_STATUS status = AppDataParseFormSet(entry);
+  VarCacheExtend(handle, variables);
   if (status == EFI_SUCCESS) ++gDynamicPageCount;
   WriteDynamicPageCount();
   return status;
@@ -152,8 +187,12 @@ EFI_STATUS AppDataRemoveFormSet(EFI_HII_HANDLE handle) {
     SETUP_PAGE* page = FinishedPage(n);
     if (!page || page->HiiHandle != hiiHandle) continue;
     for (UINTN k = 0; k < page->ControlCount; ++k) {
-      if (SETUP_CONTROL* control = FinishedControl(page, k)) ForgetControl(*control);
+      SETUP_CONTROL* control = FinishedControl(page, k);
+      if (!control) continue;
+      CloseRefreshEventOf(*control);
+      ForgetControl(*control);
     }
+    LeavePage(*page, n);
     page->HiiHandle = kRemovedPageHandle;
   }
   if (gDynamicPageCount) {
@@ -185,11 +224,13 @@ EFI_STATUS AppDataParseFormSet(FORMSET_ENTRY* entry) {
   if (AppKeyBlock() != keys) FreePool(keys);
   if (AppPageBlock() != pages) FreePool(pages);
   if (AppVariableBlock() != variables) FreePool(variables);
+  UiRebindDynamicPages();
   return status;
 }
 
 EFI_STATUS AppDataFinishUpdate() {
   if (gDynamicUpdatePending && gRemovedFormSetHandle) {
+    VarCacheExtend(gRemovedFormSetHandle, OffsetListCount(gVariableList));
     gDynamicUpdatePending = false;
     gRemovedFormSetHandle = nullptr;
   }

@@ -7,6 +7,7 @@
 #include "core/forms/app_data.h"
 #include "core/hii/hii_strings.h"
 #include "core/post/boot_flow.h"
+#include "core/post/boot_flow_services.h"
 #include "core/post/post_display.h"
 #include "core/post/post_screen.h"
 #include "core/setup_data/setup_data.h"
@@ -16,6 +17,7 @@
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
 #include "core/variables/config_access.h"
+#include "core/variables/defaults.h"
 #include "core/variables/setup_control.h"
 #include "core/variables/var_cache.h"
 #include "runtime/debug.h"
@@ -154,8 +156,10 @@ EFI_STATUS FindNamedStore(const EFI_GUID& guid, const CHAR16* name, UINT32* inde
 // The copy handed to routing is the store's whole size: a shorter cached value is zero-padded.
 UINTN StoreSize(const SETUP_VARIABLE& record, UINTN copySize) { return record.Size ? record.Size : copySize; }
 
-EFI_STATUS RetrieveConfiguration(const SETUP_VARIABLE& record, const CHAR16* header, const UINT8* copy, UINTN copySize,
-                                 UINTN* resultsSize, CHAR16* results) {
+}  // namespace
+
+EFI_STATUS BrowserBlockToConfig(const SETUP_VARIABLE& record, const CHAR16* header, const UINT8* copy, UINTN copySize,
+                                UINTN* resultsSize, CHAR16* results) {
   if (record.StoreFlags & StoreFlag::NameValue) return EFI_UNSUPPORTED;
   const UINTN size = StoreSize(record, copySize);
   PoolPtr<UINT8> block(static_cast<UINT8*>(PoolAllocZeroed(size)));
@@ -185,6 +189,8 @@ EFI_STATUS RetrieveConfiguration(const SETUP_VARIABLE& record, const CHAR16* hea
   return EFI_SUCCESS;
 }
 
+namespace {
+
 // The driver's configuration, cut to the bytes it says it has.
 PoolPtr<CHAR16> BoundedCopy(const CHAR16* results, UINTN size) {
   const UINTN units = size / sizeof(CHAR16);
@@ -194,25 +200,77 @@ PoolPtr<CHAR16> BoundedCopy(const CHAR16* results, UINTN size) {
   return copy;
 }
 
-// The bytes after "&VALUE=" go to the start of the copy (the OFFSET is taken as 0); a value
-// longer than the copy is cut, a shorter one leaves the rest as it was.
+constexpr CHAR16 kOffsetKey[] = u"OFFSET=";
+
+// The hex number at text, as a count of bytes or an offset; false when it has no digits or does
+// not fit.
+bool StartsWith(const CHAR16* text, const CHAR16* key) {
+  for (; *key; ++text, ++key) {
+    if (*text != *key) return false;
+  }
+  return true;
+}
+
+bool ReadHexNumber(const CHAR16* text, UINTN* number, UINTN* digits) {
+  UINT8 bytes[sizeof(UINT64)] = {};
+  UINTN size = sizeof(bytes);
+  if (EFI_ERROR(HexTextToBytes(bytes, &size, text, digits)) || size == 0) return false;
+  UINT64 value = 0;
+  for (UINTN i = size; i-- > 0;) value = value << 8 | bytes[i];
+  *number = static_cast<UINTN>(value);
+  return true;
+}
+
+}  // namespace
+
+EFI_STATUS BrowserParseConfigResults(const CHAR16* text, UINT8* copy, UINTN copySize) {
+  PoolPtr<UINT8> scratch(static_cast<UINT8*>(PoolDuplicate(copy, copySize)));
+  PoolPtr<UINT8> value(static_cast<UINT8*>(PoolAllocZeroed(copySize)));
+  if (!scratch || !value) return EFI_OUT_OF_RESOURCES;
+  for (const CHAR16* block = WideStrFind(text, kOffsetKey); block; block = WideStrFind(block, kOffsetKey)) {
+    block += WideStrLen(kOffsetKey);
+    UINTN offset = 0;
+    UINTN width = 0;
+    UINTN digits = 0;
+    if (!ReadHexNumber(block, &offset, &digits)) break;
+    const CHAR16* widthText = block + digits;
+    if (!StartsWith(widthText, kWidthKey)) break;
+    widthText += WideStrLen(kWidthKey);
+    if (!ReadHexNumber(widthText, &width, &digits)) break;
+    const CHAR16* valueText = widthText + digits;
+    if (!StartsWith(valueText, kValueKey)) break;
+    valueText += WideStrLen(kValueKey);
+    if (offset > copySize || width > copySize - offset) return EFI_INVALID_PARAMETER;
+
+    UINTN valueDigits = 0;
+    UINTN none = 0;
+    HexTextToBytes(nullptr, &none, valueText, &valueDigits);
+    // The number's low bytes come first: a value longer than the width loses its high bytes.
+    const UINTN needed = (valueDigits + 1) / 2;
+    PoolPtr<UINT8> decoded(static_cast<UINT8*>(PoolAllocZeroed(needed ? needed : 1)));
+    if (!decoded) return EFI_OUT_OF_RESOURCES;
+    UINTN size = needed;
+    if (needed && EFI_ERROR(HexTextToBytes(decoded.Get(), &size, valueText, nullptr))) return EFI_INVALID_PARAMETER;
+    std::memset(value.Get(), 0, width);
+    std::memcpy(value.Get(), decoded.Get(), size < width ? size : width);
+    std::memcpy(scratch.Get() + offset, value.Get(), width);
+    block = valueText + valueDigits;
+  }
+  std::memcpy(copy, scratch.Get(), copySize);
+  return EFI_SUCCESS;
+}
+
+namespace {
+
 EFI_STATUS StoreConfiguration(UINT32 index, const SETUP_VARIABLE& record, UINT8* copy, UINTN copySize,
                               const CHAR16* results, UINTN resultsSize) {
   if (record.StoreFlags & StoreFlag::NameValue) return EFI_UNSUPPORTED;
   const PoolPtr<CHAR16> text = BoundedCopy(results, resultsSize);
   if (!text) return EFI_OUT_OF_RESOURCES;
-  const CHAR16* width = WideStrFind(text.Get(), kWidthKey);
-  const CHAR16* value = width ? WideStrFind(width, kValueKey) : nullptr;
-  if (!value) return EFI_SUCCESS;
-  value += WideStrLen(kValueKey);
-  UINTN needed = 0;
-  HexTextToBytes(nullptr, &needed, value, nullptr);
-  if (needed) {
-    PoolPtr<UINT8> bytes(static_cast<UINT8*>(PoolAllocZeroed(needed)));
-    if (!bytes) return EFI_OUT_OF_RESOURCES;
-    HexTextToBytes(bytes.Get(), &needed, value, nullptr);
-    std::memcpy(copy, bytes.Get(), needed < copySize ? needed : copySize);
-  }
+  const EFI_STATUS status = BrowserParseConfigResults(text.Get(), copy, copySize);
+  if (EFI_ERROR(status)) return status;
+  // The legacy device order is edited a group at a time: the group must still be there.
+  if (index == VAR_INDEX_LEGACY_ORDER && !BootTableHoldsLegacyGroup(gCurrentLegacyGroup)) return EFI_SUCCESS;
   return VarCacheSetValue(index, 0, copySize, copy);
 }
 
@@ -242,7 +300,7 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, UINTN* resu
   status = ConfigHdrBuild(*record, &header, &headerSize);
   if (EFI_ERROR(status)) return status;
   const PoolPtr<CHAR16> ownedHeader(header);
-  if (retrieve) return RetrieveConfiguration(*record, header, copy.Get(), copySize, resultsSize, results);
+  if (retrieve) return BrowserBlockToConfig(*record, header, copy.Get(), copySize, resultsSize, results);
   return StoreConfiguration(index, *record, copy.Get(), copySize, results, *resultsSize);
 }
 

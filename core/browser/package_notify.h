@@ -66,6 +66,11 @@ void PackageNotifyDropAll();
 // page takes the slot's number when both have as many controls. EFI_SUCCESS when the page was
 // placed; EFI_UNSUPPORTED when it must be appended.
 EFI_STATUS PageSlotReuse(const SETUP_PAGE* page, UINTN size);
+// Its steps. Links of the form set's pages to page `from` now lead to `to`.
+void PageRetargetLinks(UINT64 hiiHandle, UINT16 from, UINT16 to);
+// The new page (numbered by the parse as if appended) becomes the removed slot's page: its
+// controls, the links to it and its children's parents take the slot's number.
+void PageSlotTakeOver(const SETUP_PAGE* page, UINTN size, SETUP_PAGE* slot);
 
 // Applies the queue when setup is idle: drops what PackageNotifyProcess finds redundant, then adds,
 // removes or parses again each form set named, oldest first, and empties the queue.

@@ -23,7 +23,9 @@ void ForEachPageOf(UINT64 hiiHandle, Visit visit) {
   }
 }
 
-void RetargetLinks(UINT64 hiiHandle, UINT16 from, UINT16 to) {
+}  // namespace
+
+void PageRetargetLinks(UINT64 hiiHandle, UINT16 from, UINT16 to) {
   ForEachPageOf(hiiHandle, [&](SETUP_PAGE* page) {
     for (UINTN k = 0; k < page->ControlCount; ++k) {
       SETUP_CONTROL* control = ControlOf(page, k);
@@ -32,8 +34,7 @@ void RetargetLinks(UINT64 hiiHandle, UINT16 from, UINT16 to) {
   });
 }
 
-// The new page (numbered `number` by the parse) becomes the slot's page.
-void TakeOver(const SETUP_PAGE* page, UINTN size, SETUP_PAGE* slot) {
+void PageSlotTakeOver(const SETUP_PAGE* page, UINTN size, SETUP_PAGE* slot) {
   const UINT16 number = page->PageNumber;
   const UINT16 slotNumber = slot->PageNumber;
   for (UINTN k = 0; k < page->ControlCount; ++k) {
@@ -42,13 +43,15 @@ void TakeOver(const SETUP_PAGE* page, UINTN size, SETUP_PAGE* slot) {
       if (control->DestinationPage == number) control->DestinationPage = slotNumber;
     }
   }
-  RetargetLinks(page->HiiHandle, FormGraphGetPage(page->FormId), slotNumber);
+  PageRetargetLinks(page->HiiHandle, FormGraphGetPage(page->FormId), slotNumber);
   ForEachPageOf(page->HiiHandle, [&](SETUP_PAGE* other) {
     if (other->ParentPageNumber == number) other->ParentPageNumber = slotNumber;
   });
   std::memcpy(slot, page, size);
   slot->PageNumber = slotNumber;
 }
+
+namespace {
 
 // The parse numbered the forms after this one as if it had been appended: one lower now.
 void Renumber(UINT64 hiiHandle, UINT16 formId, UINT16 number, UINT16 slotNumber) {
@@ -85,12 +88,12 @@ EFI_STATUS PageSlotReuse(const SETUP_PAGE* page, UINTN size) {
   }
   if (!slot) return EFI_UNSUPPORTED;
   if (slot->ControlCount != page->ControlCount) {
-    RetargetLinks(page->HiiHandle, FormGraphGetPage(page->FormId), page->PageNumber);
+    PageRetargetLinks(page->HiiHandle, FormGraphGetPage(page->FormId), page->PageNumber);
     return EFI_UNSUPPORTED;
   }
   const UINT16 number = page->PageNumber;
   const UINT16 slotNumber = slot->PageNumber;
-  TakeOver(page, size, slot);
+  PageSlotTakeOver(page, size, slot);
   Renumber(slot->HiiHandle, slot->FormId, number, slotNumber);
   return EFI_SUCCESS;
 }

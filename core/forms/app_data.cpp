@@ -17,6 +17,7 @@
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
 #include "core/variables/var_cache.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 
 namespace {
@@ -354,12 +355,70 @@ EFI_STATUS PlaceStaticPage(UINTN j, const std::vector<STATIC_LINK>& links) {
   return status;
 }
 
+// The GUID of an entry's form set, for the log; zero when its package holds none.
+EFI_GUID EntryFormSetGuid(const FORMSET_ENTRY& entry) {
+  const IFR_OPCODE formSet = IfrOpcodeAt(entry.PackageBytes(), kPackageHeaderSize);
+  if (!formSet || formSet.OpCode != EFI_IFR_FORM_SET_OP) return EFI_GUID{};
+  return formSet.Field<EFI_GUID>(offsetof(EFI_IFR_FORM_SET, Guid));
+}
+
+// The title of an entry's form set in the current language, as a pool string; null when none.
+CHAR16* EntryFormSetTitle(const FORMSET_ENTRY& entry) {
+  const IFR_OPCODE formSet = IfrOpcodeAt(entry.PackageBytes(), kPackageHeaderSize);
+  if (!formSet || formSet.OpCode != EFI_IFR_FORM_SET_OP) return nullptr;
+  return HiiLoadString(entry.HiiHandle, formSet.Field<UINT16>(offsetof(EFI_IFR_FORM_SET, FormSetTitle)), nullptr);
+}
+
+void LogParse(const FORMSET_ENTRY& entry, EFI_STATUS status, UINTN pages) {
+  const EFI_GUID guid = EntryFormSetGuid(entry);
+  const PoolPtr<CHAR16> title(EntryFormSetTitle(entry));
+  const CHAR16* shown = title ? title.Get() : u"";
+  if (status == EFI_SUCCESS) {
+    DebugPrint(DebugLevel::Info, "forms: parsed form set %g \"%s\" (%u pages)\n", &guid, shown,
+               static_cast<UINT32>(pages));
+  } else if (status == EFI_ABORTED) {
+    DebugPrint(DebugLevel::Info, "forms: passed over form set %g \"%s\"\n", &guid, shown);
+  } else {
+    DebugPrint(DebugLevel::Warn, "forms: form set %g \"%s\" failed: %r\n", &guid, shown, status);
+  }
+}
+
+// Parses every collected form set that no compiled page stands for. A form set that is not of an
+// accepted class is passed over; one whose IFR is unreadable fails alone and is named in the log.
+void ParseCollectedFormSets() {
+  gDynamicPageCount = 0;
+  UINTN collected = 0;
+  UINTN passedOver = 0;
+  UINTN failed = 0;
+  for (UINTN i = 0; IsCollected(i); ++i) {
+    ++collected;
+    FORMSET_ENTRY& entry = gFormSetTable[i];
+    if (entry.Parsed) continue;
+    const UINTN pagesBefore = WorkingPageCount();
+    const EFI_STATUS status = IfrParseFormSet(&entry);
+    LogParse(entry, status, WorkingPageCount() - pagesBefore);
+    if (status == EFI_SUCCESS) {
+      ++gDynamicPageCount;
+    } else if (status == EFI_ABORTED) {
+      ++passedOver;
+    } else {
+      ++failed;
+    }
+  }
+  DebugPrint(DebugLevel::Info, "forms: %u form sets collected, %u parsed, %u passed over, %u failed\n",
+             static_cast<UINT32>(collected), static_cast<UINT32>(gDynamicPageCount), static_cast<UINT32>(passedOver),
+             static_cast<UINT32>(failed));
+  WriteDynamicPageCount();
+}
+
 }  // namespace
 
 // ---- Interface ---------------------------------------------------------------------------------
 
 EFI_STATUS AppDataBuild() {
   if (AppTablesInUse()) AppDataFree();
+  // The compiled pages are the frame of every build: without the setup data there is none.
+  if (!gStaticPageDataBase || !gStaticPageList) return EFI_NOT_READY;
   EFI_STATUS status = HiiLocateProtocols();
   if (EFI_ERROR(status)) return status;
   status = RegisterNotifications();
@@ -382,11 +441,7 @@ EFI_STATUS AppDataBuild() {
     if (EFI_ERROR(status)) return status;
   }
 
-  gDynamicPageCount = 0;
-  for (UINTN i = 0; IsCollected(i); ++i) {
-    if (!gFormSetTable[i].Parsed && IfrParseFormSet(&gFormSetTable[i]) == EFI_SUCCESS) ++gDynamicPageCount;
-  }
-  WriteDynamicPageCount();
+  ParseCollectedFormSets();
 
   status = FormSetKeyListFinish();
   if (!EFI_ERROR(status)) status = VariableListFinish();

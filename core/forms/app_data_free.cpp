@@ -1,4 +1,5 @@
 // The application data's state, and its teardown back to the compiled setup data's own tables.
+#include "core/browser/special_controls.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_data_internal.h"
 #include "core/forms/app_tables.h"
@@ -39,6 +40,7 @@ void FreeEntryPackage(FORMSET_ENTRY& entry) {
 }
 
 EFI_STATUS AppDataFree() {
+  ControlClonesFree();
   FreePoolAndClear(&gFormSetHandles);
   for (UINTN i = 0; i + 1 < gFormSetCount; ++i) FreeEntryPackage(gFormSetTable[i]);
   FreePoolAndClear(&gFormSetTable);

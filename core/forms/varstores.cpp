@@ -1,7 +1,7 @@
 #include "core/forms/varstores.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "core/browser/questions.h"
 #include "core/forms/app_tables.h"
@@ -15,8 +15,18 @@ namespace {
 
 constexpr UINT32 kNoVariable = 0xFFFFFFFF;  // names no entry of the variable list
 
-// VarStoreId -> variable index for the form set being parsed; the first store of an id wins.
-std::unordered_map<UINT32, UINT32> gVarStoreMap;
+// The VarStoreIds of the form set being parsed, in the order they were met; the first node of an
+// id wins.
+std::vector<VARSTORE_MAP_NODE> gVarStoreMap;
+
+const VARSTORE_MAP_NODE* MapNodeOf(UINT32 varStoreId, UINT64 hiiHandle) {
+  for (const VARSTORE_MAP_NODE& node : gVarStoreMap) {
+    if (node.VarStoreId == varStoreId && (node.HiiHandle == hiiHandle || node.HiiHandle == kNoFormSetHandle)) {
+      return &node;
+    }
+  }
+  return nullptr;
+}
 
 // A NUL-terminated ASCII name inside the opcode, widened; false when it has no terminator there
 // or does not fit the record.
@@ -141,23 +151,23 @@ EFI_STATUS IfrParseVarStore(Bytes opcode, UINT64 hiiHandle) {
     index = AppendVariable(candidate);
     if (index == kNoVariable) return EFI_OUT_OF_RESOURCES;
   }
-  gVarStoreMap.emplace(candidate.VarStoreId, index);
+  gVarStoreMap.push_back({candidate.VarStoreId, index, hiiHandle});
   return EFI_SUCCESS;
 }
 
 EFI_STATUS VarStoreMapAddDefault(UINT32 variableIndex) {
-  gVarStoreMap.emplace(0, variableIndex);
+  gVarStoreMap.push_back({0, variableIndex, kNoFormSetHandle});
   return EFI_SUCCESS;
 }
 
 UINT32 VarStoreMapLookup(UINT32 varStoreId, UINT64 hiiHandle, Bytes question) {
-  const auto mapped = gVarStoreMap.find(varStoreId);
-  if (mapped == gVarStoreMap.end()) {
+  const VARSTORE_MAP_NODE* mapped = MapNodeOf(varStoreId, hiiHandle);
+  if (!mapped) {
     const UINT32 detached = DetachedVariable(varStoreId, hiiHandle);
-    if (detached != kNoVariable) gVarStoreMap.emplace(varStoreId, detached);
+    if (detached != kNoVariable) gVarStoreMap.push_back({varStoreId, detached, hiiHandle});
     return detached;
   }
-  const UINT32 index = mapped->second;
+  const UINT32 index = mapped->VariableIndex;
   SETUP_VARIABLE* store = WorkingVariable(index);
   if (!store || !(store->StoreFlags & StoreFlag::NameValue)) return index;
 

@@ -6,6 +6,14 @@
 #include "runtime/bytes.h"
 #include "uefi/base.h"
 
+// One VarStoreId of the form set being parsed and the variable it names. The form set's default
+// variable is mapped for VarStoreId 0 without a handle: it answers for any.
+struct VARSTORE_MAP_NODE {
+  UINT32 VarStoreId;
+  UINT32 VariableIndex;
+  UINT64 HiiHandle;
+};
+
 // Binds a VARSTORE, VARSTORE_NAME_VALUE or VARSTORE_EFI opcode to a variable record of the
 // working list (an existing one of the same store, else a new one) and maps its VarStoreId.
 // EFI_UNSUPPORTED for a store that cannot be named (a name of 40 characters or more, or an

@@ -1,5 +1,7 @@
 #include "core/post/boot_flow.h"
 
+#include <cstring>
+
 #include "core/hii/hii_strings.h"
 #include "core/hooks/hooks.h"
 #include "core/post/boot_flow_services.h"
@@ -7,9 +9,11 @@
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
 #include "core/startup/console_arrival.h"
+#include "core/startup/driver_entry.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/variables.h"
+#include "core/variables/password_record.h"
 #include "core/variables/var_cache.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
@@ -161,7 +165,18 @@ PASS_RESULT BootOrderPass(EFI_STATUS status) {
   return result;
 }
 
+// A boot that finds the password record short (setup never ran) builds the setup data once to
+// write it, and tears that build down before booting.
+void CompleteShortPasswordRecord() {
+  UINTN size = 0;
+  void* record = VarCacheGetOrRead(VAR_INDEX_PASSWORDS, nullptr, nullptr, &size);
+  if (record) std::memset(record, 0, size);
+  FreePool(record);
+  if (size < kPasswordRecordSize) SetupTeardown(PasswordRecordInitialize());
+}
+
 PASS_RESULT BootPass(EFI_STATUS status) {
+  CompleteShortPasswordRecord();
   gPostStatus = POST_STATUS_BOOTING;
   HookInvoke(HOOK_BOOT_PROCEED, nullptr);
   UINT16 next = 0;

@@ -12,3 +12,7 @@ bool BootOptionIsBootable(UINT16 optionNumber);
 // remainingOrder is the rest of BootOrder from this option on (null for BootNext).
 // EFI_NOT_FOUND when no option has the number; else what the launch answered.
 EFI_STATUS BootByOptionNumber(UINT16 optionNumber, UINT16* remainingOrder, UINTN remainingCount);
+// Whether the legacy group is still an option of the boot table (the table may have been loaded
+// again since the group was chosen).
+struct BOOT_OPTION;
+bool BootTableHoldsLegacyGroup(const BOOT_OPTION* group);

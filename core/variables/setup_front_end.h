@@ -25,3 +25,13 @@ EFI_STATUS UiConfirmPageAction(UINTN unused);
 void ExitConfirmSaveAndExit();
 void ExitConfirmDiscardAndExit();
 void ExitConfirmResetWithoutSaving();
+
+// The Advanced Mode tab that shows a page, when it is still bound to that form and form set;
+// null when there is none.
+void* AdvFindTabByPage(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle);
+// Tabs whose pages went with a removed form set; the front end hides them.
+constexpr UINTN kHiddenTabCapacity = 64;
+extern void* gHiddenTabList[kHiddenTabCapacity];
+extern UINTN gHiddenTabCount;
+// The page trees take the page list of a dynamic parse in place of the one they mirrored.
+void UiRebindDynamicPages();

@@ -269,3 +269,19 @@ def test_command_line_writes_the_four_outputs_and_reports_errors(tmp_path, write
     arguments[1] = broken
     result = run_cli("forms.py", *arguments, *[x for name, path in outputs.items() for x in (f"--{name}", path)])
     assert result.returncode == 1 and f"{broken}:1:" in result.stderr
+
+
+def test_a_drivers_own_forms_compile_to_a_package_list_of_their_own(tmp_path):
+    card = REPO / "board/forms2"
+    output = tmp_path / "card.hpk"
+    guid = "3C9E5A17-2B64-4D0F-8E31-A7C5D2B906E4"
+    arguments = ["--source", card / "expansion.vfs", "--strings", card / "strings", "--package-list", output]
+    result = run_cli("forms.py", *arguments)
+    assert result.returncode != 0 and "--list-guid" in result.stderr
+    result = run_cli("forms.py", *arguments, "--list-guid", guid)
+    assert result.returncode == 0, result.stderr
+    list_guid, packages = forms.read_package_list(output.read_bytes())
+    assert list_guid == parse_guid(guid) and len(packages) == 1
+    names = [op.name for op in forms.read_forms_package(packages[0])]
+    assert names.count("FORM") == 2
+    assert {"VARSTORE", "VARSTORE_EFI", "VARSTORE_NAME_VALUE", "SUPPRESS_IF", "GRAY_OUT_IF"} <= set(names)

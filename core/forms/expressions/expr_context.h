@@ -1,8 +1,8 @@
 // What the expression engine reads and writes outside itself: the forms tables, the variable
 // cache, the HII strings and Unicode collation (the IFR itself it reads through the bounded
-// readers of core/forms/ifr_bytes.h). The form parser points gExprContext at
-// gExprFormsContext, which calls those modules, before it evaluates anything; host tests and
-// the fuzzer point it at tables of their own. While it is null every evaluation fails.
+// readers of core/forms/ifr_bytes.h). gExprContext starts out at gExprFormsContext, which calls
+// those modules; host tests and the fuzzer point it at tables of their own. While it is null
+// every evaluation fails.
 #pragma once
 
 #include "core/forms/records.h"

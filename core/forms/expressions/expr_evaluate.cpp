@@ -4,7 +4,7 @@
 #include "core/support/wide_string.h"
 
 const UINT8* gCurrentCheckOpcode = nullptr;
-const EXPR_CONTEXT* gExprContext = nullptr;
+const EXPR_CONTEXT* gExprContext = &gExprFormsContext;
 
 namespace {
 

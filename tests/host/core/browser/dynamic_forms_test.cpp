@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/browser/package_notify.h"
+#include "core/variables/setup_control.h"
+#include "core/variables/setup_front_end.h"
 #include "tests/host/core/forms/forms_fixture.h"
 
 namespace {
@@ -101,6 +103,19 @@ TEST_F(DynamicForms, AFormSetPublishedWhileSetupRunsIsAddedAndCounted) {
   EXPECT_EQ(ShownVersion(PageOfForm(handle, 1)->PageNumber), 0x200);
   EXPECT_EQ(gDynamicPageCount, 1u);
   EXPECT_EQ(gFormSetHandles[gFormSetCount - 2], handle);
+}
+
+TEST_F(DynamicForms, ReplacingThePageOnScreenAsksToReopenIt) {
+  const EFI_HII_HANDLE handle = Publish(Version(0x100));
+  ASSERT_EQ(AppDataBuild(), EFI_SUCCESS);
+  const UINT16 second = PageOfForm(handle, 2)->PageNumber;
+  gUiCurrentPage = second;
+
+  Replace(handle, 0x101);
+  PackageNotifyApply();
+  ASSERT_EQ(gReopenPagePending, 1);
+  EXPECT_EQ(gReopenPageHandle, handle);
+  EXPECT_EQ(gReopenPageFormId, 2);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(BrowserCallback, RetrievesTheWholeStoreAfterTellingItsSize) {
   EXPECT_EQ(text, expected);
 }
 
-TEST(BrowserCallback, StoresTheDriversValueCutOrPaddedToTheCopy) {
+TEST(BrowserCallback, StoresEachBlockAtItsOffsetAndWidth) {
   Platform platform;
   FormSetDriver driver;
   VariableList variables({BufferStore(driver.hii, u"Setup", 4)});
@@ -77,10 +77,12 @@ TEST(BrowserCallback, StoresTheDriversValueCutOrPaddedToTheCopy) {
 
   ASSERT_EQ(Store(u"OFFSET=0&WIDTH=2&VALUE=BBAA"), EFI_SUCCESS);
   EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{0xAA, 0xBB, 3, 4})) << "a short value leaves the rest";
-  ASSERT_EQ(Store(u"OFFSET=0&WIDTH=8&VALUE=0807060504030201"), EFI_SUCCESS);
-  EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{1, 2, 3, 4})) << "a long value is cut to the copy";
+  ASSERT_EQ(Store(u"OFFSET=2&WIDTH=1&VALUE=0C0B&OFFSET=3&WIDTH=1&VALUE=D"), EFI_SUCCESS);
+  EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{0xAA, 0xBB, 0x0B, 0x0D})) << "each block at its own offset";
+  ASSERT_EQ(Store(u"OFFSET=1&WIDTH=2&VALUE=0&OFFSET=3&WIDTH=2&VALUE=FFFF"), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{0xAA, 0xBB, 0x0B, 0x0D})) << "a block past the store refuses it all";
   ASSERT_EQ(Store(u"OFFSET=0&VALUE=FFFF"), EFI_SUCCESS);
-  EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{1, 2, 3, 4})) << "no WIDTH, no change";
+  EXPECT_EQ(CachedBytes(0), (std::vector<UINT8>{0xAA, 0xBB, 0x0B, 0x0D})) << "no WIDTH, no change";
 
   std::u16string unterminated = u"OFFSET=0&WIDTH=1&VALUE=77";
   UINTN size = (unterminated.size() - 1) * sizeof(CHAR16);  // the caller's size ends before the last digit

@@ -21,7 +21,8 @@ class SetupDataBlob {
  public:
   static constexpr UINT32 kVariableCount = 24;
 
-  SetupDataBlob() {
+  // specials: the GUIDs of the special-variable list's records.
+  explicit SetupDataBlob(const std::vector<EFI_GUID>& specials = {}) {
     Append(sizeof(SETUP_DATA_HEADER));
     Header().TitleStringIds = Append(6 * sizeof(UINT16));
     SetVersionLine(0x99);
@@ -53,8 +54,13 @@ class SetupDataBlob {
     Name(At<SETUP_VARIABLE>(variableList + Word(variableList + 4 + 4 * 5)), u"MRVLumeSetup");
 
     Header().FormSetPackageSizes = Append(2 * sizeof(FORMSET_PACKAGE_SIZE));
-    const UINT32 special = Header().SpecialVariableList = Append(4);
-    Word(special) = 0;
+    const UINT32 special = Header().SpecialVariableList = Append(4 + 4 * static_cast<UINT32>(specials.size()));
+    Word(special) = static_cast<UINT32>(specials.size());
+    for (UINT32 i = 0; i < specials.size(); ++i) {
+      const UINT32 record = Append(sizeof(SETUP_VARIABLE));
+      Word(special + 4 + 4 * i) = record - special;
+      At<SETUP_VARIABLE>(record).Guid = specials[i];
+    }
     const UINT32 keyList = Header().FormSetKeyList = Append(8);
     const UINT32 key = Append(sizeof(FORMSET_KEY));
     Word(keyList) = 1;
