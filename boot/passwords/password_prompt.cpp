@@ -8,6 +8,7 @@
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "core/support/secret.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "textui/draw.h"
 #include "textui/key_input.h"
@@ -224,6 +225,7 @@ UINT32 RunPasswordPrompt(void*, UINTN* attempts) {
 
   Secret typed(kTypedBytes);
   const UINT32 installed = GetInstalledPasswords();
+  DebugPrint(DebugLevel::Info, "password: asking, %u attempts\n", static_cast<UINT32>(*attempts));
   UINT32 granted = kNoAccessLevel;
   while (typed.Ok() && *attempts) {
     const EFI_STATUS status = ReadPasswordText(typed.Wide(), kPasswordMaxCharacters, column, row);
@@ -232,6 +234,7 @@ UINT32 RunPasswordPrompt(void*, UINTN* attempts) {
     granted = MatchStoredPasswords(typed.Wide()) & installed;
     MemWipe(typed.Data(), typed.Size());
     if (granted) break;
+    DebugPrint(DebugLevel::Info, "password: wrong\n");
     ShowPasswordMessage(kPasswordMaxCharacters, kInvalidPasswordString, column, row, *attempts != 1);
     --*attempts;
   }
@@ -246,6 +249,7 @@ UINT32 RunPasswordPrompt(void*, UINTN* attempts) {
     StatusCodeReport(kMajorErrorCode, kPasswordRejectedCode);
     ShowPasswordMessage(kPasswordMaxCharacters, kInvalidPasswordString, column, row, FALSE);
   }
+  DebugPrint(DebugLevel::Info, "password: level %u\n", level);
   SignalProtocolGuid(&PASSWORD_PROMPT_ENDED_GUID);
   TuiRestoreScreen(saved);
   return level;

@@ -3,6 +3,7 @@
 #include "boot/post/post_hooks.h"
 #include "core/post/boot_flow.h"
 #include "core/support/variables.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "uefi/protocol/simple_text_input.h"
 
@@ -17,6 +18,7 @@ constexpr UINTN kHaltPollMicroseconds = 50000;
 // taken and dropped for ever. Keys are polled, as this may run from an event notification where
 // the firmware refuses to wait.
 [[noreturn]] void HoldBoot() {
+  DebugPrint(DebugLevel::Warn, "password: no password was accepted, the boot stops here\n");
   UINT16 column = 0;
   UINT16 row = 0;
   DrawPasswordBox(kEnterPasswordString, kPasswordMaxCharacters, &column, &row);
