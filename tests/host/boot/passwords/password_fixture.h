@@ -39,7 +39,8 @@ class PasswordTest : public TextScreenTest {
 
   void SetUp() override {
     TextScreenTest::SetUp();
-    InstallOwnStrings(platform, {{kEnterPasswordString, u"Enter Password"}, {kInvalidPasswordString, u"Invalid Password"}});
+    InstallOwnStrings(platform,
+                      {{kEnterPasswordString, u"Enter Password"}, {kInvalidPasswordString, u"Invalid Password"}});
     keys_ = std::make_unique<TestKeyCodeInput>();
     list_.resize((kRecordsAt + sizeof(SETUP_VARIABLE) * kVariableCount) / sizeof(UINT64));
     auto* words = reinterpret_cast<UINT32*>(list_.data());
@@ -59,10 +60,11 @@ class PasswordTest : public TextScreenTest {
   }
 
   void StorePasswords(std::u16string_view user, std::u16string_view admin) {
-    platform.Variables().Preset(u"MRVLumeSetup", kPasswordVendor, EFI_VARIABLE_NON_VOLATILE |
-                                EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                                PasswordRecord(user.empty() ? std::vector<UINT8>{} : EncodedField(user),
-                                               admin.empty() ? std::vector<UINT8>{} : EncodedField(admin)));
+    platform.Variables().Preset(
+        u"MRVLumeSetup", kPasswordVendor,
+        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+        PasswordRecord(user.empty() ? std::vector<UINT8>{} : EncodedField(user),
+                       admin.empty() ? std::vector<UINT8>{} : EncodedField(admin)));
   }
 
   // Keys of a typed text, each character a key.

@@ -55,7 +55,8 @@ TEST_F(PasswordTest, GrantsTheLevelOfTheFieldThatMatches) {
 TEST_F(PasswordTest, EscUsesNoAttemptAndThreeWrongPasswordsGrantNothing) {
   StorePasswords(u"Secret", u"");
   TuiDrawText(0, 0, u"POST screen", 0x07);
-  PressLater(platform, Typed(u"sec\x1B" u"no\r\rnope\r\rnever\r"));
+  PressLater(platform, Typed(u"sec\x1B"
+                             u"no\r\rnope\r\rnever\r"));
   UINTN attempts = kAttempts;
   EXPECT_EQ(RunPasswordPrompt(nullptr, &attempts), kNoAccessLevel);
   EXPECT_EQ(attempts, 0u);

@@ -20,7 +20,7 @@ TEST_F(PasswordTest, TheGateAsksUnlessThePlatformTakesCareOfIt) {
     UINT8 CheckUserPsw;
     bool Asks;
   } cases[] = {
-      {false, 0, 0, 0, true}, {true, 0, 0, 0, true},  {true, 1, 0, 0, false},
+      {false, 0, 0, 0, true}, {true, 0, 0, 0, true}, {true, 1, 0, 0, false},
       {true, 1, 1, 0, true},  {true, 1, 0, 1, true},
   };
   StorePasswords(u"Secret", u"");
@@ -28,8 +28,8 @@ TEST_F(PasswordTest, TheGateAsksUnlessThePlatformTakesCareOfIt) {
     gPeer.Active = c.Active;
     gPeer.AskUserPassword = c.AskAnyway;
     gPlatformStatusPeer = c.Peer ? &gPeer : nullptr;
-    platform.Variables().PresetValue(kCheckUserPasswordName, CHECK_USER_PASSWORD_GUID,
-                                     EFI_VARIABLE_BOOTSERVICE_ACCESS, c.CheckUserPsw);
+    platform.Variables().PresetValue(kCheckUserPasswordName, CHECK_USER_PASSWORD_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                     c.CheckUserPsw);
     gAccessLevel = kNoAccessLevel;
     gBootPasswordChecked = 0;
     if (c.Asks) PressLater(platform, Typed(u"secret\r"));
