@@ -173,6 +173,16 @@ class Board:
         path = self.state_dir / "vars.fd"
         path.write_bytes(write_variable_record(path.read_bytes(), name, guid, data, attributes))
 
+    def delete_variable(self, name: str, guid: uuid.UUID) -> None:
+        """Marks a variable of the stopped board's store deleted."""
+        path = self.state_dir / "vars.fd"
+        image = bytearray(path.read_bytes())
+        records, _, _ = _variable_records(bytes(image))
+        for offset, state, other_name, other_guid, _ in records:
+            if state in _LIVE_STATES and (other_name, other_guid) == (name, guid):
+                image[offset + 2] = _DELETED
+        path.write_bytes(bytes(image))
+
     def usb_files(self) -> list[str]:
         """The names in the stick's root folder."""
         listing = subprocess.run(["mdir", "-b", "-i", str(self.state_dir / "usb.img"), "::"], capture_output=True,
