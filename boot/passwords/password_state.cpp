@@ -5,8 +5,8 @@
 #include "core/browser/questions.h"
 #include "core/forms/question_fields.h"
 #include "core/setup_data/setup_data.h"
-#include "core/support/secret.h"
 #include "core/support/pool.h"
+#include "core/support/secret.h"
 #include "core/variables/var_cache.h"
 
 namespace {

@@ -3,20 +3,25 @@
 #include "boot/launch/boot_launch.h"
 #include "boot/passwords/password_state.h"
 #include "boot/post/post_hooks.h"
+#include "core/hii/hii_strings.h"
 #include "core/post/boot_flow.h"
 #include "core/post/boot_flow_services.h"
 #include "core/post/boot_logo.h"
 #include "core/post/post_status.h"
 #include "core/setup_data/setup_data.h"
+#include "core/startup/console_arrival.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "textui/logo/bmp_logo.h"
+#include "textui/message_box.h"
 #include "uefi/platform/platform_policy.h"
+#include "uefi/protocol/console_control.h"
 #include "uefi/runtime_services.h"
 
 UINTN gBootFlowStartPage = kNoBootFlowStartPage;
+TuiMessageBox* gBootFlowMessageBox = nullptr;
 
 namespace {
 
@@ -28,6 +33,27 @@ constexpr UINT32 kPlatformImageFlow = 0xB;
 constexpr UINT32 kRegisteredKeyFlow = 0x1005;
 constexpr UINT32 kEnterSetupFlow = 5;
 constexpr UINT16 kBmpSignature = 0x4D42;  // "BM"
+constexpr UINT16 kFallbackColumns = 80;
+constexpr UINT16 kFallbackRows = 24;
+constexpr UINT64 kSecondIn100ns = 10000000;
+
+// What the flow's message box shows; it reads these while it lives.
+MESSAGE_BOX_TEXT gBootFlowMessageText{};
+SETUP_CONTROL gBootFlowMessageRecord{};
+
+void UseTextConsole() {
+  if (gConsoleControl) gConsoleControl->SetMode(gConsoleControl, EfiConsoleControlScreenText);
+  gST->ConOut->Reset(gST->ConOut, FALSE);
+  UINTN columns = 0;
+  UINTN rows = 0;
+  if (EFI_ERROR(gST->ConOut->QueryMode(gST->ConOut, gST->ConOut->Mode->Mode, &columns, &rows))) {
+    columns = kFallbackColumns;
+    rows = kFallbackRows;
+  }
+  gTuiScreenColumns = static_cast<UINT16>(columns);
+  gTuiScreenRows = static_cast<UINT16>(rows);
+  TuiClearScreen(kTuiBlankAttribute);
+}
 
 // The Key#### option a hot key chose.
 EFI_STATUS BootChosenKeyOption(const BOOT_FLOW_ENTRY*) {
@@ -101,6 +127,39 @@ const BOOT_FLOW_ENTRY gBootFlowTable[] = {
     {kBootFlowTableEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr},
 };
 
+void EFIAPI BootFlowTimeout(EFI_EVENT event, void*) {
+  if (gBootFlowMessageBox) {
+    TuiDestroy(gBootFlowMessageBox, TRUE);
+    gBootFlowMessageBox = nullptr;
+    // The box was drawn on a cleared screen, which it does not keep.
+    TuiClearScreen(kTuiBlankAttribute);
+  }
+  gBS->CloseEvent(event);
+}
+
+void ShowBootFlowMessage(const BOOT_FLOW_ENTRY* entry) {
+  UseTextConsole();
+  gBootFlowMessageText = {};
+  gBootFlowMessageText.HiiHandle = kOwnStrings;
+  gBootFlowMessageText.MessageId = entry->MessageId;
+  gBootFlowMessageRecord = TuiMessageBoxRecord(&gBootFlowMessageText);
+  TuiMessageBox* box = nullptr;
+  if (EFI_ERROR(TuiNew(gTuiMessageBoxMethods, &box))) return;
+  if (EFI_ERROR(TuiInitialize(box, &gBootFlowMessageRecord))) {
+    TuiDestroy(box, TRUE);
+    return;
+  }
+  TuiMessageBoxSetType(box, TUI_BOX_NO_BUTTONS);
+  TuiDraw(box);
+  TuiFlushScreen();
+  if (gBootFlowMessageBox) TuiDestroy(gBootFlowMessageBox, TRUE);
+  gBootFlowMessageBox = box;
+  EFI_EVENT timer = nullptr;
+  if (entry->MessageTimeout &&
+      !EFI_ERROR(gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, BootFlowTimeout, nullptr, &timer)))
+    gBS->SetTimer(timer, TimerRelative, entry->MessageTimeout * kSecondIn100ns);
+}
+
 const BOOT_FLOW_ENTRY* BootFlowEntryFind(UINT32 flowId) {
   for (const BOOT_FLOW_ENTRY* entry = gBootFlowTable; entry->FlowId != kBootFlowTableEnd; ++entry) {
     if (entry->FlowId == flowId) return entry;
@@ -141,6 +200,7 @@ EFI_STATUS ProcessBootFlow() {
   const BOOT_FLOW_ENTRY* entry = BootFlowEntryFind(CurrentBootFlowRequest());
   if (!entry) return EFI_SUCCESS;
   const EFI_STATUS status = entry->Callback ? entry->Callback(entry) : EFI_SUCCESS;
+  if (entry->MessageId) ShowBootFlowMessage(entry);
   if (entry->SelectPage && entry->PageKey1) SelectBootFlowPage(entry);
   if (entry->EnterSetupNow) {
     gEnterSetupRequest = 0;

@@ -34,6 +34,13 @@ const BOOT_FLOW_ENTRY* BootFlowEntryFind(UINT32 flowId);
 // and whose FormId is its third key.
 void SelectBootFlowPage(const BOOT_FLOW_ENTRY* entry);
 
+// Shows a flow's message on the text console; with a timeout, BootFlowTimeout closes it when
+// the time is up. The box stays in gBootFlowMessageBox until then.
+struct TuiMessageBox;
+extern TuiMessageBox* gBootFlowMessageBox;
+void ShowBootFlowMessage(const BOOT_FLOW_ENTRY* entry);
+void EFIAPI BootFlowTimeout(EFI_EVENT event, void* context);
+
 // Signalled before the firmware's built-in shell is tried for a flow whose boot failed.
 constexpr EFI_GUID BOOT_FLOW_DEFAULTS_TRIED_GUID = {
     0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};

@@ -118,4 +118,18 @@ TEST(BootFlowTable, SelectsThePageOfTheFlow) {
   gPageList = gFormSetKeyList = nullptr;
 }
 
+// A flow's message stays on the console for its timeout, then the box is closed.
+TEST_F(PasswordTest, AFlowMessageIsClosedWhenItsTimeIsUp) {
+  BOOT_FLOW_ENTRY entry{};
+  entry.MessageId = kInvalidPasswordString;
+  entry.MessageTimeout = 2;
+  ShowBootFlowMessage(&entry);
+  EXPECT_NE(ConsoleDump(platform).find("Invalid Password"), std::string::npos);
+  platform.AdvanceTime(VirtualTime::Seconds(1));
+  EXPECT_NE(gBootFlowMessageBox, nullptr);
+  platform.AdvanceTime(VirtualTime::Seconds(2));
+  EXPECT_EQ(gBootFlowMessageBox, nullptr);
+  EXPECT_EQ(ConsoleDump(platform).find("Invalid Password"), std::string::npos);
+}
+
 }  // namespace
