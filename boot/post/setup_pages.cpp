@@ -4,7 +4,6 @@
 
 #include "boot/post/post_hooks.h"
 #include "core/forms/app_data.h"
-#include "core/forms/app_tables.h"
 #include "core/post/boot_flow.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
@@ -58,9 +57,14 @@ bool MatchesAny(const SETUP_PAGE& page, std::span<const MENU_TAB_ORDER_ENTRY> ro
   return false;
 }
 
+// The built page list is the setup core's own pool block, which it lets its hooks adjust.
+SETUP_PAGE* PageForUpdate(UINT32 pageNumber) {
+  return const_cast<SETUP_PAGE*>(static_cast<const SETUP_PAGE*>(OffsetListEntry(gPageList, pageNumber)));
+}
+
 void PatchPages() {
-  for (UINTN i = 1; i < WorkingPageCount(); ++i) {
-    SETUP_PAGE* page = WorkingPageForUpdate(i);
+  for (UINT32 i = 1; i < OffsetListCount(gPageList); ++i) {
+    SETUP_PAGE* page = PageForUpdate(i);
     if (!page) continue;
     if (MatchesAny(*page, kTopLevelPages)) page->ParentPageNumber = 0;
     if (MatchesAny(*page, kOrdinaryPages)) page->Flags = (page->Flags & ~PageFlag::Special) | PageFlag::TopLevel;

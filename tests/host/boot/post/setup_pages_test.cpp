@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "boot/post/post_hooks.h"
+#include "core/forms/app_data.h"
+#include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
 #include "tests/platform/platform.h"
 
@@ -51,6 +54,56 @@ TEST(MenuTabOrder, IsBuiltOnlyOnce) {
   BuildMenuTabOrder(second, 0);
   ASSERT_EQ(gMenuTabOrderCount, 1u);
   EXPECT_EQ(gMenuTabOrder[0].FormId, 1);
+}
+
+// The board's own pages stand at the top level and the special ones become ordinary; a page of
+// another form set with the same FormId is left alone.
+TEST(SetupPageLinks, LiftsTheBoardsPagesToTheTopLevel) {
+  constexpr EFI_GUID kDriverPages = {0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
+  constexpr UINT32 kPages = 5;
+  struct PAGES {
+    UINT32 Count = kPages;
+    UINT32 Offsets[kPages];
+    SETUP_PAGE Page[kPages];
+  } pages{};
+  struct KEYS {
+    UINT32 Count = 3;
+    UINT32 Offsets[3];
+    FORMSET_KEY Key[3];
+  } keys{};
+  for (UINT32 i = 0; i < kPages; ++i) pages.Offsets[i] = offsetof(PAGES, Page) + i * sizeof(SETUP_PAGE);
+  for (UINT32 i = 0; i < 3; ++i) keys.Offsets[i] = offsetof(KEYS, Key) + i * sizeof(FORMSET_KEY);
+  keys.Key[0] = {SETUP_CORE_VENDOR_GUID, 1, 0};
+  keys.Key[1] = {kPage, 1, 0};
+  keys.Key[2] = {kDriverPages, 1, 0};
+  const struct {
+    UINT16 Key;
+    UINT16 FormId;
+    UINT32 Flags;
+    UINT16 ParentAfter;
+    UINT32 FlagsAfter;
+  } cases[] = {
+      {0, 0x2714, 0, 0, 0},
+      {0, 0x2711, PageFlag::Special, 3, PageFlag::TopLevel},
+      {1, 0x2714, 0, 3, 0},
+      {2, 0, PageFlag::Special | PageFlag::Modal, 3, PageFlag::TopLevel | PageFlag::Modal},
+  };
+  for (UINT32 i = 0; i < 4; ++i) {
+    pages.Page[i + 1].FormSetKeyIndex = cases[i].Key;
+    pages.Page[i + 1].FormId = cases[i].FormId;
+    pages.Page[i + 1].Flags = cases[i].Flags;
+    pages.Page[i + 1].ParentPageNumber = 3;
+  }
+  Platform platform;
+  gPageList = reinterpret_cast<const OFFSET_LIST*>(&pages);
+  gFormSetKeyList = reinterpret_cast<const OFFSET_LIST*>(&keys);
+  PatchSetupPageLinks();
+  for (UINT32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(pages.Page[i + 1].ParentPageNumber, cases[i].ParentAfter) << i;
+    EXPECT_EQ(pages.Page[i + 1].Flags, cases[i].FlagsAfter) << i;
+  }
+  EXPECT_EQ(gMenuTabOrderEnabled, 0);  // this board keeps its tabs in page order
+  gPageList = gFormSetKeyList = nullptr;
 }
 
 }  // namespace
