@@ -5,6 +5,7 @@
 #include "core/hooks/hooks.h"
 #include "core/post/boot_flow.h"
 #include "core/post/post_status.h"
+#include "core/startup/console_arrival.h"
 #include "core/startup/platform_services.h"
 #include "core/support/device_path.h"
 #include "core/support/platform.h"
@@ -13,6 +14,7 @@
 #include "runtime/efi_globals.h"
 #include "textui/screen.h"
 #include "uefi/protocol/block_io.h"
+#include "uefi/protocol/console_control.h"
 #include "uefi/protocol/loaded_image.h"
 #include "uefi/protocol/simple_file_system.h"
 #include "uefi/runtime_services.h"
@@ -172,6 +174,12 @@ EFI_STATUS HandOverLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
 
 // This firmware boots a legacy option only through its Legacy BIOS, where it has one.
 EFI_STATUS LegacyLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
+  EFI_CONSOLE_CONTROL_SCREEN_MODE mode = EfiConsoleControlScreenText;
+  if (gConsoleControl && !EFI_ERROR(gConsoleControl->GetMode(gConsoleControl, &mode, nullptr, nullptr)) &&
+      mode == EfiConsoleControlScreenGraphics) {
+    gConsoleControl->SetMode(gConsoleControl, EfiConsoleControlScreenText);
+    InvalidateBgrtStatus();
+  }
   HookInvoke(HOOK_BEFORE_LEGACY_BOOT, nullptr);
   EFI_LEGACY_BIOS_PROTOCOL* legacy = LocateLegacyBios();
   EFI_STATUS status = EFI_UNSUPPORTED;
