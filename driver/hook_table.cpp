@@ -11,7 +11,7 @@ namespace {
 
 constexpr HOOK_FUNCTION kNone[] = {DoNothing};
 constexpr HOOK_FUNCTION kQuietBootScreen[] = {DrawPostScreen, DrawLargeScreenLogo};
-constexpr HOOK_FUNCTION kDriverEntry[] = {HandleOsIndications};  // then the installer of the POST state protocol
+constexpr HOOK_FUNCTION kDriverEntry[] = {HandleOsIndications, InstallPlatformStatus};
 constexpr HOOK_FUNCTION kKeyToAction[] = {MapKeyToAction};
 constexpr HOOK_FUNCTION kPostKeyCheck[] = {PollPostHotKeys};  // then the caller of the POST key hook protocol
 constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
@@ -20,6 +20,10 @@ constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
 constexpr HOOK_FUNCTION kBootDevicePopup[] = {BootDevicePopup};
 constexpr HOOK_FUNCTION kBbsPopup[] = {ShowBbsPopup};
+constexpr HOOK_FUNCTION kPostPassword[] = {CheckUserPasswordGate};  // then the hard-disk security watcher
+constexpr HOOK_FUNCTION kSetupEnter[] = {CheckSetupPassword};       // then the boot option names, the OS loader check
+constexpr HOOK_FUNCTION kLoadDefaults[] = {LoadDefaultsHandler};
+constexpr HOOK_FUNCTION kSetupDataReady[] = {PatchSetupPageLinks};  // then the alternative control methods
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -29,10 +33,8 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     // Between the two: the enter-setup prompt cleared, a pending reset; after them: the console-in
     // ready signal, the large-screen logo cleared.
     {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN, DrawPostScreen>, kQuietBootScreen},
-    // The boot password gate, the hard-disk security watcher.
-    {HOOK_POST_PASSWORD, kPostPasswordEntry, {}},
-    // The setup password check, the boot option names, the OS loader check.
-    {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, {}},
+    {HOOK_POST_PASSWORD, kPostPasswordEntry, kPostPassword},
+    {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, kSetupEnter},
     {HOOK_BOOT_PROCEED, HookEntry<HOOK_BOOT_PROCEED>, kNone},
     {HOOK_DRIVER_ENTRY, HookEntry<HOOK_DRIVER_ENTRY, HandleOsIndications>, kDriverEntry},
     {HOOK_BOOT_FLOW_START, HookEntry<HOOK_BOOT_FLOW_START>, kNone},
@@ -66,16 +68,13 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_VALUE_CHANGED, HookEntry<HOOK_VALUE_CHANGED>, kNone},
     {HOOK_BOOT_DEVICE_POPUP, HookEntry<HOOK_BOOT_DEVICE_POPUP, BootMenuShow>, kBootDevicePopup},
     {HOOK_BBS_POPUP, HookEntry<HOOK_BBS_POPUP, BootMenuBootSelection>, kBbsPopup},
-    // The defaults loaded into the variable cache.
-    {HOOK_LOAD_DEFAULTS, HookEntryWithArgs<HOOK_LOAD_DEFAULTS>, {}},
+    {HOOK_LOAD_DEFAULTS, HookEntryWithArgs<HOOK_LOAD_DEFAULTS>, kLoadDefaults},
     // The CMOS flag cleared, the ATA feature set on qualifying drives.
     {HOOK_BEFORE_RESET, HookEntry<HOOK_BEFORE_RESET>, {}},
     {HOOK_MOUSE_TO_ACTION, HookMapMouseToAction, kMouseToAction},
     {HOOK_BOOT_OPTION_START, HookEntry<HOOK_BOOT_OPTION_START>, kNone},
     {HOOK_POST_SCREEN_READY, HookEntry<HOOK_POST_SCREEN_READY>, kNone},
-    // The setup page links patched, the alternative text-mode control methods, the CPU variant
-    // cached (two handlers).
-    {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, {}},
+    {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, kSetupDataReady},
     // The console-in ready signal.
     {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, {}},
     {HOOK_RESERVED_24, HookEntryWithArgs<HOOK_RESERVED_24>, kNone},

@@ -33,11 +33,11 @@ namespace MessagingSubType {
 constexpr UINT8 Atapi = 0x01;
 constexpr UINT8 Scsi = 0x02;
 constexpr UINT8 Usb = 0x05;
-constexpr UINT8 UsbClass = 0x0F;
-constexpr UINT8 UsbWwid = 0x10;
 constexpr UINT8 Vendor = 0x0A;
 constexpr UINT8 MacAddress = 0x0B;
 constexpr UINT8 Ipv4 = 0x0C;
+constexpr UINT8 UsbClass = 0x0F;
+constexpr UINT8 UsbWwid = 0x10;
 constexpr UINT8 Sata = 0x12;
 constexpr UINT8 NvmExpress = 0x17;
 }  // namespace MessagingSubType
@@ -96,6 +96,26 @@ struct USB_DEVICE_PATH {
   UINT8 InterfaceNumber;
 };
 static_assert(sizeof(USB_DEVICE_PATH) == 6);
+
+// Matches any USB device of the class; 0xFFFF and 0xFF match every value.
+struct USB_CLASS_DEVICE_PATH {
+  EFI_DEVICE_PATH_PROTOCOL Header;
+  UINT16 VendorId;
+  UINT16 ProductId;
+  UINT8 DeviceClass;
+  UINT8 DeviceSubClass;
+  UINT8 DeviceProtocol;
+};
+static_assert(sizeof(USB_CLASS_DEVICE_PATH) == 11);
+
+// A USB device by its identity; the serial number's UTF-16 text (no terminator) follows.
+struct USB_WWID_DEVICE_PATH {
+  EFI_DEVICE_PATH_PROTOCOL Header;
+  UINT16 InterfaceNumber;
+  UINT16 VendorId;
+  UINT16 ProductId;
+};
+static_assert(sizeof(USB_WWID_DEVICE_PATH) == 10);
 
 struct SATA_DEVICE_PATH {
   EFI_DEVICE_PATH_PROTOCOL Header;

@@ -1,15 +1,23 @@
 #include "boot/launch/boot_launch.h"
 
+#include "boot/launch/driver_health_gate.h"
 #include "boot/options/boot_options.h"
+#include "boot/platform/platform_handlers.h"
 #include "core/hooks/hooks.h"
 #include "core/post/boot_flow.h"
+#include "core/post/boot_logo.h"
+#include "core/post/post_screen.h"
 #include "core/post/post_status.h"
+#include "core/startup/console_arrival.h"
+#include "core/startup/platform_services.h"
 #include "core/support/device_path.h"
 #include "core/support/platform.h"
 #include "core/support/pool.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
+#include "textui/screen.h"
 #include "uefi/protocol/block_io.h"
+#include "uefi/protocol/console_control.h"
 #include "uefi/protocol/loaded_image.h"
 #include "uefi/protocol/simple_file_system.h"
 #include "uefi/runtime_services.h"
@@ -17,6 +25,16 @@
 namespace {
 
 constexpr UINT32 kBootCurrentAttributes = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr EFI_STATUS_CODE_TYPE kMajorErrorCode = 0x80000002;
+constexpr EFI_STATUS_CODE_VALUE kReadyToBootCode = 0x03051001;
+constexpr EFI_STATUS_CODE_VALUE kLoadErrorCode = 0x03051002;
+constexpr EFI_STATUS_CODE_VALUE kStartErrorCode = 0x03051003;
+constexpr UINT16 kBootScreenColumns = 100;
+constexpr UINT16 kBootScreenRows = 31;
+constexpr UINT8 kBootScreenAttribute = 0x0F;
+constexpr UINT8 kBbsDevicePathType = 0x05;
+constexpr UINT8 kBbsDevicePathSubType = 0x01;
+constexpr UINT8 kDevicePathTypeMask = 0x7F;
 
 void EFIAPI IgnoreEvent(EFI_EVENT, void*) {}
 
@@ -84,34 +102,83 @@ void WakeMedium(EFI_HANDLE handle) {
 }
 
 EFI_STATUS LoadRemovableMediaFile(const EFI_DEVICE_PATH_PROTOCOL* devicePath, EFI_HANDLE* image) {
-  const EFI_HANDLE fileSystem = FileSystemOfPath(devicePath);
+  EFI_HANDLE fileSystem = FindUsbRemovableFileSystem(devicePath);
+  if (!fileSystem) fileSystem = FileSystemOfPath(devicePath);
   if (!fileSystem) return EFI_NOT_FOUND;
-  EFI_DEVICE_PATH_PROTOCOL* file = FileDevicePathBuild(fileSystem, kRemovableMediaBootFile);
+  const PoolPtr<EFI_DEVICE_PATH_PROTOCOL> file(FileDevicePathBuild(fileSystem, kRemovableMediaBootFile));
   if (!file) return EFI_OUT_OF_RESOURCES;
   WakeMedium(fileSystem);
-  const EFI_STATUS status = LoadBootImage(file, image);
-  FreePool(file);
+  const EFI_STATUS status = LoadBootImage(file.Get(), image);
+  if (EFI_ERROR(status)) ShowLoadViolation(status);
   return status;
 }
 
-// The option's own file, else the removable-media file of the file system it names.
+// The option's own file (once more after a driver-health repair of its device), else the
+// removable-media file of the file system it names.
 EFI_STATUS LoadOptionImage(const EFI_DEVICE_PATH_PROTOCOL* devicePath, EFI_HANDLE* image) {
-  EFI_DEVICE_PATH_PROTOCOL* expanded = nullptr;
+  PoolPtr<EFI_DEVICE_PATH_PROTOCOL> expanded;
   if (IsHardDriveNode(devicePath)) {
-    expanded = ExpandHardDrivePath(devicePath);
+    expanded.Reset(ExpandHardDrivePath(devicePath));
     if (!expanded) return EFI_NOT_FOUND;
-    devicePath = expanded;
+    devicePath = expanded.Get();
   }
   EFI_STATUS status = LoadBootImage(devicePath, image);
+  if (EFI_ERROR(status)) {
+    ShowLoadViolation(status);
+    if (CheckDriverHealthController(devicePath) == EFI_SUCCESS) {
+      status = LoadBootImage(devicePath, image);
+      if (EFI_ERROR(status)) ShowLoadViolation(status);
+    }
+  }
   if (EFI_ERROR(status)) status = LoadRemovableMediaFile(devicePath, image);
-  FreePool(expanded);
   return status;
+}
+
+bool IsLegacyPath(const EFI_DEVICE_PATH_PROTOCOL* path) {
+  return (path->Type & kDevicePathTypeMask) == kBbsDevicePathType && path->SubType == kBbsDevicePathSubType;
+}
+
+EFI_EVENT gShellWatch[2] = {};
+void* gShellWatchRegistration[2] = {};
+
+// The image gets the screen mode that the logo was drawn in, when that is not the current one.
+void RestoreLogoScreenMode() {
+  if (!gGraphicsOutput || !gGraphicsOutput->Mode || !gGraphicsOutput->Mode->Info) return;
+  if (gLogoScreenWidth == 0 || gLogoScreenHeight == 0) return;
+  const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->Mode->Info;
+  if (info->HorizontalResolution == gLogoScreenWidth && info->VerticalResolution == gLogoScreenHeight) return;
+  GopSetNearestMode(gLogoScreenWidth, gLogoScreenHeight);
+}
+
+void CloseShellWatch() {
+  for (EFI_EVENT& event : gShellWatch) {
+    if (event) gBS->CloseEvent(event);
+    event = nullptr;
+  }
+}
+
+// A shell draws its own text screen: the logo and the POST screen go.
+void EFIAPI OnShellStarted(EFI_EVENT, void*) {
+  InvalidateBgrtStatus();
+  GopClearScreen();
+  gST->ConOut->ClearScreen(gST->ConOut);
+  CloseShellWatch();
+  gST->ConOut->EnableCursor(gST->ConOut, TRUE);
+  gST->ConOut->SetMode(gST->ConOut, kShellTextMode);
 }
 
 // The "end after the first boot" flow leaves the launch to the platform's hook.
-EFI_STATUS HandOverLaunch() {
-  HookInvoke(HOOK_BEFORE_EFI_BOOT, nullptr);
-  SignalProtocolGuid(&BEFORE_BOOT_SIGNAL_GUID);
+EFI_STATUS HandOverLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
+  if (IsLegacyPath(devicePath)) {
+    HookInvoke(HOOK_BEFORE_LEGACY_BOOT, nullptr);
+    RemoveBgrtTable();
+  } else {
+    HookInvoke(HOOK_BEFORE_EFI_BOOT, nullptr);
+    CloseShellWatch();
+    RestoreLogoScreenMode();
+    SignalProtocolGuid(&BEFORE_BOOT_SIGNAL_GUID);
+    WatchShellStart();
+  }
   void* interface = nullptr;
   EFI_STATUS status = gBS->LocateProtocol(&BOOT_LAUNCH_HOOK_PROTOCOL_GUID, nullptr, &interface);
   status = EFI_ERROR(status) ? EFI_UNSUPPORTED : static_cast<BOOT_LAUNCH_HOOK_PROTOCOL*>(interface)->Launch();
@@ -119,19 +186,76 @@ EFI_STATUS HandOverLaunch() {
   return status;
 }
 
-EFI_STATUS StartBootImage(EFI_HANDLE image, void* loadOptions, UINT64 loadOptionsSize) {
+// This firmware boots a legacy option only through its Legacy BIOS, where it has one.
+EFI_STATUS LegacyLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
+  EFI_CONSOLE_CONTROL_SCREEN_MODE mode = EfiConsoleControlScreenText;
+  if (gConsoleControl && !EFI_ERROR(gConsoleControl->GetMode(gConsoleControl, &mode, nullptr, nullptr)) &&
+      mode == EfiConsoleControlScreenGraphics) {
+    gConsoleControl->SetMode(gConsoleControl, EfiConsoleControlScreenText);
+    InvalidateBgrtStatus();
+  }
+  HookInvoke(HOOK_BEFORE_LEGACY_BOOT, nullptr);
+  RemoveBgrtTable();
+  EFI_LEGACY_BIOS_PROTOCOL* legacy = LocateLegacyBios();
+  EFI_STATUS status = EFI_UNSUPPORTED;
+  if (legacy) {
+    status = legacy->LegacyBoot(legacy, const_cast<EFI_DEVICE_PATH_PROTOCOL*>(devicePath), 0, nullptr);
+    if (EFI_ERROR(status)) ShowBootViolation(status);
+  }
+  HookInvoke(HOOK_AFTER_LEGACY_BOOT, nullptr);
+  SignalProtocolGuid(&AFTER_BOOT_SIGNAL_GUID);
+  return status;
+}
+
+// After an image that failed the text screen is repainted whole at the next flush.
+void RepaintTextScreenLater() {
+  if (gTuiScreenShadow) __builtin_memset(gTuiScreenShadow, 0, sizeof(*gTuiScreenShadow));
+  gST->ConOut->EnableCursor(gST->ConOut, FALSE);
+  gST->ConOut->SetAttribute(gST->ConOut, kBootScreenAttribute);
+  gST->ConOut->ClearScreen(gST->ConOut);
+  TuiMarkAllRowsDirty();
+}
+
+EFI_STATUS StartBootImage(EFI_HANDLE image, void* loadOptions, UINT64 loadOptionsSize, BOOLEAN reportErrors) {
+  gST->ConOut->EnableCursor(gST->ConOut, FALSE);
   void* interface = nullptr;
   if (!EFI_ERROR(gBS->HandleProtocol(image, &EFI_LOADED_IMAGE_PROTOCOL_GUID, &interface))) {
     auto* loaded = static_cast<EFI_LOADED_IMAGE_PROTOCOL*>(interface);
     loaded->LoadOptions = loadOptions;
     loaded->LoadOptionsSize = static_cast<UINT32>(loadOptionsSize);
   }
-  gST->ConOut->EnableCursor(gST->ConOut, FALSE);
   HookInvoke(HOOK_BEFORE_EFI_BOOT, nullptr);
+  RestoreLogoScreenMode();
   SignalProtocolGuid(&BEFORE_BOOT_SIGNAL_GUID);
+  WatchShellStart();
   const EFI_STATUS status = gBS->StartImage(image, nullptr, nullptr);
+  CloseShellWatch();
   HookInvoke(HOOK_AFTER_EFI_BOOT, nullptr);
   SignalProtocolGuid(&AFTER_BOOT_SIGNAL_GUID);
+  GopClearScreen();
+  if (EFI_ERROR(status)) {
+    if (reportErrors) StatusCodeReport(kMajorErrorCode, kStartErrorCode);
+    RepaintTextScreenLater();
+  } else {
+    InvalidateBgrtStatus();
+  }
+  return status;
+}
+
+EFI_STATUS EfiLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* loadOptions, UINT64 loadOptionsSize,
+                     BOOLEAN reportErrors) {
+  const EFI_TPL callerTpl = gBS->RaiseTPL(TPL_HIGH_LEVEL);
+  gBS->RestoreTPL(TPL_APPLICATION);
+  EFI_HANDLE image = nullptr;
+  EFI_STATUS status = LoadOptionImage(devicePath, &image);
+  if (EFI_ERROR(status)) {
+    DebugPrint(DebugLevel::Warn, "boot: the image does not load: %r\n", status);
+    if (reportErrors) StatusCodeReport(kMajorErrorCode, kLoadErrorCode);
+  } else {
+    status = StartBootImage(image, loadOptions, loadOptionsSize, reportErrors);
+    if (EFI_ERROR(status)) DebugPrint(DebugLevel::Warn, "boot: the image returned %r\n", status);
+  }
+  if (callerTpl > TPL_APPLICATION) gBS->RaiseTPL(callerTpl);
   return status;
 }
 
@@ -152,21 +276,35 @@ EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* lo
   gPostStatus = POST_STATUS_BOOTING;
   EFI_STATUS status = SignalReadyToBoot();
   if (EFI_ERROR(status)) return status;
-  if (gBootFlow == BootFlow::EndAfterFirstBoot) return HandOverLaunch();
-
-  const EFI_TPL callerTpl = gBS->RaiseTPL(TPL_HIGH_LEVEL);
-  gBS->RestoreTPL(TPL_APPLICATION);
-  EFI_HANDLE image = nullptr;
-  status = LoadOptionImage(devicePath, &image);
-  if (EFI_ERROR(status)) {
-    if (reportErrors) DebugPrint(DebugLevel::Warn, "boot: the image does not load: %r\n", status);
-  } else {
-    status = StartBootImage(image, loadOptions, loadOptionsSize);
-    if (EFI_ERROR(status) && reportErrors) DebugPrint(DebugLevel::Warn, "boot: the image returned %r\n", status);
-  }
+  StatusCodeReport(EFI_PROGRESS_CODE, kReadyToBootCode);
+  if (gBootFlow == BootFlow::EndAfterFirstBoot) return HandOverLaunch(devicePath);
+  gTuiScreenColumns = kBootScreenColumns;
+  gTuiScreenRows = kBootScreenRows;
+  status = IsLegacyPath(devicePath) ? LegacyLaunch(devicePath)
+                                    : EfiLaunch(devicePath, loadOptions, loadOptionsSize, reportErrors);
   gPostStatus = savedStatus;
-  if (callerTpl > TPL_APPLICATION) gBS->RaiseTPL(callerTpl);
   return status;
+}
+
+void WatchShellStart() {
+  static constexpr const EFI_GUID* kShellProtocols[] = {&EFI_SHELL_PROTOCOL_GUID, &EFI_SHELL_INTERFACE_GUID};
+  for (UINTN i = 0; i < 2; ++i) {
+    if (gShellWatch[i]) continue;
+    if (EFI_ERROR(gBS->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnShellStarted, nullptr, &gShellWatch[i]))) {
+      gShellWatch[i] = nullptr;
+      continue;
+    }
+    if (EFI_ERROR(gBS->RegisterProtocolNotify(kShellProtocols[i], gShellWatch[i], &gShellWatchRegistration[i]))) {
+      gBS->CloseEvent(gShellWatch[i]);
+      gShellWatch[i] = nullptr;
+    }
+  }
+}
+
+EFI_LEGACY_BIOS_PROTOCOL* LocateLegacyBios() {
+  void* interface = nullptr;
+  if (EFI_ERROR(gBS->LocateProtocol(&EFI_LEGACY_BIOS_PROTOCOL_GUID, nullptr, &interface))) return nullptr;
+  return static_cast<EFI_LEGACY_BIOS_PROTOCOL*>(interface);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ExpandHardDrivePath(const EFI_DEVICE_PATH_PROTOCOL* shortPath) {

@@ -30,6 +30,14 @@ constexpr const CHAR16 kBootCurrentName[] = u"BootCurrent";
 // What a removable medium boots when the option's own file does not load.
 constexpr const CHAR16 kRemovableMediaBootFile[] = u"\\EFI\\BOOT\\BOOTX64.EFI";
 
+// The shell's protocols: once one is installed, a shell has started and owns the screen.
+constexpr EFI_GUID EFI_SHELL_PROTOCOL_GUID = {
+    0x6302D008, 0x7F9B, 0x4F30, {0x87, 0xAC, 0x60, 0xC9, 0xFE, 0xF5, 0xDA, 0x4E}};
+constexpr EFI_GUID EFI_SHELL_INTERFACE_GUID = {
+    0x47C7B223, 0xC42A, 0x11D2, {0x8E, 0x57, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+// The text mode a started shell gets.
+constexpr UINTN kShellTextMode = 3;
+
 // A short path that starts with a hard-drive node, on the partition whose number and signature
 // match: that partition's whole path with the short path's other nodes appended (a pool copy).
 // Null when no partition matches.
@@ -45,3 +53,25 @@ EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* lo
 // (BootListGetEntry). EFI_NOT_FOUND for an empty table, EFI_OUT_OF_RESOURCES past the end,
 // EFI_UNSUPPORTED for a device of a legacy group (this firmware has no legacy boot).
 EFI_STATUS BootListBootEntry(UINT16 index, bool inBootOrder);
+
+// Boots a file of the firmware volumes: the first volume whose launch of it succeeds.
+// EFI_UNSUPPORTED when no volume was tried.
+EFI_STATUS BootFvFile(const EFI_GUID* fileGuid);
+// Boots a file by its path on the file systems, one after another, until a launch succeeds.
+// EFI_UNSUPPORTED when there is no file system.
+EFI_STATUS BootFilePath(const CHAR16* path);
+// The path of the file on the file system after the one used last (a pool copy); null once
+// every file system was used, and the next call starts again at the first.
+EFI_DEVICE_PATH_PROTOCOL* NextFileSystemFilePath(const CHAR16* path);
+
+// For a path that starts with a USB class or USB WWID node: the file system of a matching USB
+// device from which the removable-media file loads. Null otherwise.
+EFI_HANDLE FindUsbRemovableFileSystem(const EFI_DEVICE_PATH_PROTOCOL* path);
+
+// Watches for a shell to start while an image runs.
+void WatchShellStart();
+
+// Tell the user that Secure Boot refused an image: a load refused for its signature or its
+// access, a boot refused for its signature. Any other status shows nothing.
+void ShowLoadViolation(EFI_STATUS status);
+void ShowBootViolation(EFI_STATUS status);

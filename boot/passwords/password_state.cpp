@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "core/browser/questions.h"
+#include "core/forms/question_fields.h"
 #include "core/setup_data/setup_data.h"
 #include "core/support/pool.h"
+#include "core/support/secret.h"
 #include "core/variables/var_cache.h"
 
 namespace {
@@ -38,4 +41,13 @@ UINT32 GetInstalledPasswords() {
   if (IsInstalled(record->UserPassword)) installed |= InstalledPassword::User;
   if (IsInstalled(record->AdministratorPassword)) installed |= InstalledPassword::Administrator;
   return installed;
+}
+
+BOOLEAN PasswordQuestionHasValue(const SETUP_CONTROL* control) {
+  if (!control || !control->Opcode) return FALSE;
+  const UINTN bytes = static_cast<UINTN>(IfrGetMaximum(control->Opcode)) * sizeof(CHAR16);
+  Secret value(bytes + sizeof(CHAR16));
+  if (!value.Ok()) return FALSE;
+  VarCacheGetValue(control->VariableIndex, IfrGetVarOffset(control->Opcode), bytes, value.Data(), 0);
+  return value.Wide()[0] != 0;
 }

@@ -1,6 +1,7 @@
 // The setup and boot passwords, kept in the password record of the variable cache.
 #pragma once
 
+#include "core/forms/records.h"
 #include "uefi/base.h"
 
 constexpr UINTN kPasswordFieldSize = 40;  // 20 UTF-16 characters, encoded
@@ -21,3 +22,6 @@ constexpr UINT32 Administrator = 0x02;
 void* GetPasswordVariable(UINTN* size);
 // Which passwords are installed; 0 when the record is missing or not 81 bytes.
 UINT32 GetInstalledPasswords();
+// Whether a password question's stored value holds a password: its first character is not 0.
+// FALSE also when the value cannot be read.
+BOOLEAN PasswordQuestionHasValue(const SETUP_CONTROL* control);

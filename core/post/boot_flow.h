@@ -9,6 +9,14 @@
 constexpr EFI_GUID BOOT_FLOW_VARIABLE_GUID = {
     0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 constexpr const CHAR16 kBootFlowVariableName[] = u"BootFlow";
+// A request of the trusted-platform set-up, which takes the place of BootFlow while it is set.
+constexpr EFI_GUID TPM_BOOT_FLOW_VARIABLE_GUID = {
+    0xB6460A49, 0x0AC1, 0x484F, {0xAB, 0x3D, 0xF1, 0x6E, 0xB2, 0x39, 0xDB, 0x3D}};
+constexpr const CHAR16 kTpmBootFlowVariableName[] = u"TPMBootFlow";
+// EnterOroUpdate = 1 asks for the flash utility at this boot.
+constexpr EFI_GUID ORO_UPDATE_VARIABLE_GUID = {
+    0x96569704, 0xFCF8, 0x4D11, {0x99, 0x72, 0x95, 0xC0, 0xE1, 0xFF, 0x65, 0xB7}};
+constexpr const CHAR16 kOroUpdateVariableName[] = u"EnterOroUpdate";
 
 // Announced in this order while the loop runs.
 constexpr EFI_GUID BOOT_FLOW_STARTED_GUID = {
@@ -27,6 +35,7 @@ constexpr UINT32 EnterSetupFromOs = 4;  // the operating system asked to boot to
 constexpr UINT32 BootPopup = 6;
 constexpr UINT32 EndAfterFirstBoot = 7;
 constexpr UINT32 KeyOptionBoot = 10;
+constexpr UINT32 OroUpdate = 0xA001;  // the flash utility is to be started
 }  // namespace BootFlow
 
 // Active calls of the boot-flow loop.
@@ -35,10 +44,14 @@ extern UINT64 gBootFlowEntryCount;
 extern UINT32 gBootFlow;
 // Set by DEL, F2 or "." during POST and by the boot flow itself.
 extern UINT8 gEnterSetupRequest;
+// Set when the boot-flow table keeps this boot in setup: the loop then never boots.
+extern UINT8 gBootBlockedByFlow;
 
 // The password level reached: 0 none entered, 1 the user's, 2 the administrator's.
 extern UINT32 gAccessLevel;
+constexpr UINT32 kNoAccessLevel = 0;
 constexpr UINT32 kUserAccessLevel = 1;
+constexpr UINT32 kAdministratorAccessLevel = 2;  // full access
 
 // The boot timeout in 0.1 s ticks: 0xFFFF (wait for ever) stays, 6553 s or more give 0xFFFE.
 constexpr UINT16 kBootWaitForever = 0xFFFF;

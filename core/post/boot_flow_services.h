@@ -1,8 +1,10 @@
-// What the boot-flow loop needs from the boot layer: the option table and the launch of one
-// option. The boot layer defines these; the core only names them here.
+// What the boot-flow loop needs from the boot layer: the option table, the launch of one
+// option, the boot-flow table's verdicts and the password state. The boot layer defines these;
+// the core only names them here.
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/protocol/legacy_bios.h"
 
 // Reads every Boot#### and Driver#### option into the tables and repairs the order lists.
 EFI_STATUS LoadBootOptions();
@@ -16,3 +18,15 @@ EFI_STATUS BootByOptionNumber(UINT16 optionNumber, UINT16* remainingOrder, UINTN
 // again since the group was chosen).
 struct BOOT_OPTION;
 bool BootTableHoldsLegacyGroup(const BOOT_OPTION* group);
+
+// Runs the boot-flow table's row of this boot's request. EFI_UNSUPPORTED: stay in setup and
+// never boot; EFI_NOT_STARTED: skip the wait; anything else: carry on.
+EFI_STATUS ProcessBootFlow();
+// After every boot option failed: EFI_NOT_STARTED when the request wants another pass.
+EFI_STATUS ProcessBootFlowFailure();
+
+// Which passwords are installed: bit 0 the user's, bit 1 the administrator's.
+UINT32 GetInstalledPasswords();
+
+// The Legacy BIOS protocol; null on firmware without one.
+EFI_LEGACY_BIOS_PROTOCOL* LocateLegacyBios();

@@ -167,6 +167,22 @@ class Board:
     def variable(self, name: str, guid: uuid.UUID = EFI_GLOBAL_VARIABLE) -> bytes | None:
         return self.variables().get((guid, name))
 
+    def store_variable(self, name: str, guid: uuid.UUID, data: bytes, attributes: int = 7) -> None:
+        """Writes a variable into the stopped board's store, as the firmware would have kept it;
+        an earlier copy of the same variable is marked deleted."""
+        path = self.state_dir / "vars.fd"
+        path.write_bytes(write_variable_record(path.read_bytes(), name, guid, data, attributes))
+
+    def delete_variable(self, name: str, guid: uuid.UUID) -> None:
+        """Marks a variable of the stopped board's store deleted."""
+        path = self.state_dir / "vars.fd"
+        image = bytearray(path.read_bytes())
+        records, _, _ = _variable_records(bytes(image))
+        for offset, state, other_name, other_guid, _ in records:
+            if state in _LIVE_STATES and (other_name, other_guid) == (name, guid):
+                image[offset + 2] = _DELETED
+        path.write_bytes(bytes(image))
+
     def usb_files(self) -> list[str]:
         """The names in the stick's root folder."""
         listing = subprocess.run(["mdir", "-b", "-i", str(self.state_dir / "usb.img"), "::"], capture_output=True,
@@ -179,6 +195,45 @@ class Board:
         if copy.returncode != 0:
             raise BoardError(f"no file {name} on the stick: {copy.stderr.decode().strip()}")
         return copy.stdout
+
+
+_RECORD = struct.Struct("<HBBIQ16sIII16s")
+_LIVE_STATES = (0x3F, 0x3E)  # added, or added while its replacement was being written
+_DELETED = 0x3D
+
+
+def _variable_records(image: bytes):
+    """(offset, state, name, guid, data) of each record of the store, and the end of the records."""
+    header_length = struct.unpack_from("<H", image, 0x30)[0]
+    store = header_length
+    size = struct.unpack_from("<I", image, store + 16)[0]
+    offset, end = store + 28, store + size
+    records = []
+    while offset + _RECORD.size <= end:
+        start_id, state, _, _, _, _, _, name_size, data_size, guid = _RECORD.unpack_from(image, offset)
+        if start_id != 0x55AA:
+            break
+        name_at = offset + _RECORD.size
+        data_at = name_at + name_size
+        name = image[name_at:name_at + name_size].decode("utf-16-le").rstrip("\0")
+        records.append((offset, state, name, uuid.UUID(bytes_le=guid), image[data_at:data_at + data_size]))
+        offset = (data_at + data_size + 3) & ~3
+    return records, offset, end
+
+
+def write_variable_record(image: bytes, name: str, guid: uuid.UUID, data: bytes, attributes: int) -> bytes:
+    records, free, end = _variable_records(image)
+    encoded = (name + "\0").encode("utf-16-le")
+    record = _RECORD.pack(0x55AA, 0x3F, 0, attributes, 0, bytes(16), 0, len(encoded), len(data), guid.bytes_le)
+    record += encoded + data
+    if free + len(record) > end or image[free:free + len(record)] != b"\xff" * len(record):
+        raise BoardError("no free room in the variable store")
+    out = bytearray(image)
+    for offset, state, other_name, other_guid, _ in records:
+        if state in _LIVE_STATES and (other_name, other_guid) == (name, guid):
+            out[offset + 2] = _DELETED
+    out[free:free + len(record)] = record
+    return bytes(out)
 
 
 def read_variable_store(image: bytes) -> dict[tuple[uuid.UUID, str], bytes]:

@@ -14,6 +14,8 @@
 #include "tests/host/boot/options/boot_options_fixture.h"
 #include "tests/platform/platform.h"
 #include "uefi/protocol/block_io.h"
+#include "uefi/protocol/disk_io.h"
+#include "uefi/protocol/usb_io.h"
 
 namespace {
 
@@ -139,6 +141,79 @@ TEST_F(BootLaunchTest, TheEndAfterFirstBootFlowHandsTheLaunchOver) {
   EXPECT_EQ(gHandOvers, 1);
   EXPECT_EQ(gStarts, 0);
   EXPECT_EQ(gPostStatus, POST_STATUS_BOOTING);
+}
+
+// Each file system is tried in turn, starting after the one used last, until a launch succeeds.
+TEST_F(BootLaunchTest, BootsAFilePathFromTheFirstFileSystemThatHasIt) {
+  EXPECT_EQ(BootFilePath(u"\\tool.efi"), EFI_UNSUPPORTED);
+  platform_.FileSystems().Add(u"EMPTY", Path({PciNode(1)}));
+  const EFI_HANDLE second = platform_.FileSystems().Add(u"TOOLS", Path({PciNode(2)}));
+  const PoolPtr<EFI_DEVICE_PATH_PROTOCOL> tool(FileDevicePathBuild(second, u"\\tool.efi"));
+  platform_.Images().RegisterFile(tool.Get(), CountingImage);
+  EXPECT_EQ(BootFilePath(u"\\tool.efi"), EFI_SUCCESS);
+  EXPECT_EQ(gStarts, 1);
+  EXPECT_NE(BootFilePath(u"\\other.efi"), EFI_SUCCESS);
+  EXPECT_EQ(BootFilePath(u"\\tool.efi"), EFI_SUCCESS);
+  EXPECT_EQ(gStarts, 2);
+}
+
+// The USB device of a USB class path is found by its descriptor; its removable-media file is
+// probed on the file systems of its disks, and the probe's image does not stay loaded.
+EFI_USB_DEVICE_DESCRIPTOR gDescriptor{};
+EFI_STATUS EFIAPI Descriptor(EFI_USB_IO_PROTOCOL*, EFI_USB_DEVICE_DESCRIPTOR* out) {
+  *out = gDescriptor;
+  return EFI_SUCCESS;
+}
+
+std::vector<EFI_HANDLE> gLoaded;
+decltype(EFI_BOOT_SERVICES::LoadImage) gLoadImage;
+EFI_STATUS EFIAPI RecordingLoad(BOOLEAN policy, EFI_HANDLE parent, EFI_DEVICE_PATH_PROTOCOL* path, void* source,
+                                UINTN size, EFI_HANDLE* image) {
+  const EFI_STATUS status = gLoadImage(policy, parent, path, source, size, image);
+  if (!EFI_ERROR(status)) gLoaded.push_back(*image);
+  return status;
+}
+
+TEST_F(BootLaunchTest, BootsAUsbStickByItsClassAndUnloadsTheProbe) {
+  gLoadImage = gBS->LoadImage;
+  gBS->LoadImage = RecordingLoad;
+  EFI_USB_IO_PROTOCOL usb{};
+  usb.UsbGetDeviceDescriptor = Descriptor;
+  gDescriptor.IdVendor = 0x1234;
+  gDescriptor.IdProduct = 0x5678;
+  gDescriptor.DeviceClass = 8;
+  UINT8 diskIo = 0;
+  EFI_HANDLE device = nullptr;
+  gBS->InstallMultipleProtocolInterfaces(&device, &EFI_USB_IO_PROTOCOL_GUID, &usb, &EFI_DISK_IO_PROTOCOL_GUID, &diskIo,
+                                         nullptr);
+  const EFI_HANDLE stick = platform_.FileSystems().Add(u"STICK", Path({PciNode(6)}));
+  void* opened = nullptr;
+  ASSERT_EQ(gBS->OpenProtocol(device, &EFI_DISK_IO_PROTOCOL_GUID, &opened, gImageHandle, stick,
+                              EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER),
+            EFI_SUCCESS);
+  const PoolPtr<EFI_DEVICE_PATH_PROTOCOL> fallback(FileDevicePathBuild(stick, kRemovableMediaBootFile));
+  platform_.Images().RegisterFile(fallback.Get(), CountingImage);
+
+  const struct {
+    UINT16 Vendor;
+    UINT8 DeviceClass;
+    EFI_STATUS Status;
+  } cases[] = {{0xFFFF, 0xFF, EFI_SUCCESS}, {0x1234, 8, EFI_SUCCESS}, {0x1234, 3, EFI_NOT_FOUND}};
+  for (const auto& c : cases) {
+    USB_CLASS_DEVICE_PATH node{{DevicePathType::Messaging, MessagingSubType::UsbClass, {sizeof(node), 0}},
+                               c.Vendor,
+                               0xFFFF,
+                               c.DeviceClass,
+                               0xFF,
+                               0xFF};
+    Bytes path(reinterpret_cast<const UINT8*>(&node), reinterpret_cast<const UINT8*>(&node) + sizeof(node));
+    path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+    gStarts = 0;
+    EXPECT_EQ(BootOptionLaunch(AsPath(path), nullptr, 0, TRUE), c.Status) << c.Vendor << " " << int(c.DeviceClass);
+    EXPECT_EQ(gStarts, c.Status == EFI_SUCCESS ? 1 : 0);
+  }
+  EXPECT_EQ(gLoaded.size(), 4u);  // a probe and a launch for each stick found
+  for (const EFI_HANDLE image : gLoaded) EXPECT_FALSE(platform_.Images().IsLoaded(image));
 }
 
 UINT16 gSeenBootCurrent;

@@ -113,7 +113,8 @@ TEST_F(DynamicForms, ReplacingThePageOnScreenAsksToReopenIt) {
 
   Replace(handle, 0x101);
   PackageNotifyApply();
-  ASSERT_EQ(gReopenPagePending, 1);
+  // The removal asked for the page again, and reading the new form set's variables took the request.
+  EXPECT_EQ(gReopenPagePending, 0);
   EXPECT_EQ(gReopenPageHandle, handle);
   EXPECT_EQ(gReopenPageFormId, 2);
 }

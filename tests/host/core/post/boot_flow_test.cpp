@@ -12,6 +12,7 @@
 #include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
 #include "tests/host/boot/options/boot_options_fixture.h"
+#include "uefi/platform/cmos_fail.h"
 #include "uefi/protocol/loaded_image.h"
 
 namespace {
@@ -236,6 +237,61 @@ TEST_F(BootFlowTest, ANestedCallOnlyDecidesAboutSetup) {
   EXPECT_EQ(RunBootFlow(), EFI_UNSUPPORTED);
   EXPECT_EQ(gBootFlowEntryCount, 1u);
   EXPECT_EQ(gTrace, "");
+}
+
+// A flow that keeps the boot in setup waits for a key however short the timeout, and then never
+// boots: setup is entered again (and, as it cannot run here, the user is told) each time.
+TEST_F(BootFlowTest, AFlowThatKeepsTheBootInSetupNeverBoots) {
+  Timeout(1);
+  Boot(1, 'A');
+  Global(u"BootOrder", OrderBytes({1}));
+  platform_.Variables().PresetValue(kBootFlowVariableName, BOOT_FLOW_VARIABLE_GUID, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                    UINT32{1});
+  EFI_EVENT key = nullptr;
+  gBS->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, PressSetupKey, nullptr, &key);
+  gBS->SetTimer(key, TimerRelative, 60 * kSecond / 100);
+  EXPECT_EXIT(RunUntilNoOptionLeft(1), ::testing::ExitedWithCode(0), "^setup\nkey\nsetup\n$");
+}
+
+void EFIAPI CmosNotified() { gTrace += "notified\n"; }
+EFI_STATUS EFIAPI CmosPromptChoosesSetup(UINT8* answer) {
+  gTrace += "prompt\n";
+  *answer = 1;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI CmosCheckPasses(CMOS_FAIL_PROTOCOL*) { return EFI_SUCCESS; }
+EFI_STATUS EFIAPI CmosCheckRefuses(CMOS_FAIL_PROTOCOL*) { return EFI_NOT_READY; }
+
+// The platform's CMOS failure prompt runs when its check allows it and a failure is pending;
+// choosing setup there skips the wait. Without the check only the notification goes out.
+TEST_F(BootFlowTest, ACmosFailurePromptMayAskForSetup) {
+  const struct {
+    bool Check;
+    decltype(CMOS_FAIL_CHECK_PROTOCOL::Check) Checks;
+    const char* Trace;
+  } cases[] = {
+      {false, nullptr, "^notified\nBoot0001 A at 5s\nsetup\n$"},
+      {true, CmosCheckRefuses, "^notified\nBoot0001 A at 5s\nsetup\n$"},
+      {true, CmosCheckPasses, "^notified\nprompt\nBoot0001 A at 0s\nsetup\n$"},
+  };
+  Timeout(5);
+  Boot(1, 'A');
+  Global(u"BootOrder", OrderBytes({1}));
+  static CMOS_FAIL_PROTOCOL failure{};
+  failure.FailurePending = 1;
+  failure.Prompt = CmosPromptChoosesSetup;
+  failure.Notify = CmosNotified;
+  EFI_HANDLE handle = nullptr;
+  gBS->InstallProtocolInterface(&handle, &CMOS_FAIL_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &failure);
+  for (const auto& c : cases) {
+    static CMOS_FAIL_CHECK_PROTOCOL check{};
+    check.Check = c.Checks;
+    EFI_HANDLE checkHandle = nullptr;
+    if (c.Check)
+      gBS->InstallProtocolInterface(&checkHandle, &CMOS_FAIL_CHECK_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &check);
+    EXPECT_EXIT(RunUntilNoOptionLeft(0), ::testing::ExitedWithCode(0), c.Trace);
+    if (c.Check) gBS->UninstallProtocolInterface(checkHandle, &CMOS_FAIL_CHECK_PROTOCOL_GUID, &check);
+  }
 }
 
 }  // namespace
