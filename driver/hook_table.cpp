@@ -5,6 +5,7 @@
 
 #include "boot/post/post_hooks.h"
 #include "core/hooks/hooks.h"
+#include "textui/controls/controls.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
 constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
 constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
+constexpr HOOK_FUNCTION kSetupDataReady[] = {TuiInstallAltControlMethods};  // then the page links, the CPU variant
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -73,7 +75,7 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_POST_SCREEN_READY, HookEntry<HOOK_POST_SCREEN_READY>, kNone},
     // The setup page links patched, the alternative text-mode control methods, the CPU variant
     // cached (two handlers).
-    {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, {}},
+    {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, kSetupDataReady},
     // The console-in ready signal.
     {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, {}},
     {HOOK_RESERVED_24, HookEntryWithArgs<HOOK_RESERVED_24>, kNone},
