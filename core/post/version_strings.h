@@ -24,3 +24,8 @@ constexpr UINT16 kVersionLineString = 4;
 // a language whose line cannot be read ends the walk. A line that is still a format (numbers
 // only) is filled with the sign-on numbers first.
 void RefreshVersionStrings();
+
+// Formats the title line (with the build year) and the version line (with the sign-on numbers
+// and the year) of every setup language in place, before setup is shown. The text-mode pages
+// define it.
+void PublishVersionStrings();

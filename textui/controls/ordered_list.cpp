@@ -145,8 +145,16 @@ void Commit(TuiOneOf* list) {
   for (UINT16 i = 0; i < list->OptionCount; ++i)
     std::memcpy(value.Get() + UINTN{i} * size, &list->OptionValues[i], size);
   QuestionSaveOldValue(&record);
-  const UINTN stored = bootList ? bytes : UINTN{MaxContainers(list)} * size;
-  TuiReportValue(list, IfrGetVarOffset(record.Opcode), static_cast<UINT32>(stored), value.Get());
+  const UINT16 offset = IfrGetVarOffset(record.Opcode);
+  if (index == kBootOrderVariable) {
+    // The cached boot order takes one position at a time and keeps every option once.
+    for (UINT16 i = 0; i < list->OptionCount; ++i) {
+      TuiReportValue(list, offset + i * sizeof(UINT16), sizeof(UINT16), value.Get() + UINTN{i} * size);
+    }
+  } else {
+    const UINTN stored = bootList ? bytes : UINTN{MaxContainers(list)} * size;
+    TuiReportValue(list, offset, static_cast<UINT32>(stored), value.Get());
+  }
   if (record.Flags & CF_CALLBACK) QuestionInvokeCallback(&record, record.QuestionId, QUESTION_CALLBACK_CHANGED);
 }
 

@@ -157,10 +157,10 @@ EFI_STATUS TuiApplicationRunOnce(TuiApplication* application) {
   TuiFlushScreen();
   TuiActionInput* input = application->Input;
   if (EFI_ERROR(TuiActionInputPoll(input))) return EFI_NOT_READY;
-  EFI_STATUS status = TuiHandleAction(application, input);
-  if (EFI_ERROR(status)) {
-    if (TuiPage* page = TuiApplicationCurrentPage()) status = TuiHandleAction(page, input);
-  }
+  // The page first: its controls and Escape come before the global hot keys.
+  EFI_STATUS status = EFI_UNSUPPORTED;
+  if (TuiPage* page = TuiApplicationCurrentPage()) status = TuiHandleAction(page, input);
+  if (EFI_ERROR(status) && input->Kind != TUI_INPUT_NONE) status = TuiHandleAction(application, input);
   TuiActionInputClear(input);
   return status;
 }

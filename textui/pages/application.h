@@ -54,7 +54,7 @@ EFI_STATUS TuiApplicationRebuildPages(TuiApplication* application);
 EFI_STATUS TuiApplicationAddAllPages(TuiApplication* application, const OFFSET_LIST* list);
 void TuiApplicationDestroyPages(TuiApplication* application);
 
-// One pass of a text-mode setup: poll an action, offer it to the application and then to the
-// current page, draw the current page and flush. The status of the page's handling, EFI_NOT_READY
+// One pass of a text-mode setup: draw the current page and flush, poll an action, offer it to the
+// current page and then to the application (its hot keys and hot clicks). The status of the page's handling, EFI_NOT_READY
 // when no action came.
 EFI_STATUS TuiApplicationRunOnce(TuiApplication* application);
