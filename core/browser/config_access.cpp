@@ -12,6 +12,7 @@
 #include "core/support/secret.h"
 #include "core/support/wide_string.h"
 #include "core/variables/setup_control.h"
+#include "core/variables/password_copy.h"
 #include "core/variables/var_cache.h"
 #include "runtime/efi_globals.h"
 #include "uefi/hii/ifr.h"
@@ -162,6 +163,15 @@ EFI_STATUS StoreText(const SETUP_CONTROL& control, const CALLBACK_VALUE& value) 
   if (text) {
     MemWipe(text, WideStrSize(text));
     FreePool(text);
+  }
+  // The password stores keep their passwords encoded, whoever gave the text.
+  if (ControlIsPasswordStore(control) && bytes.Wide()[0]) {
+    CHAR16* encoded = EncodePasswordCopy(bytes.Wide(), value.Width);
+    if (!encoded) return EFI_OUT_OF_RESOURCES;
+    const EFI_STATUS status = VarCacheSetValue(control.VariableIndex, value.Offset, value.Width, encoded);
+    MemWipe(encoded, value.Width);
+    FreePool(encoded);
+    return status;
   }
   return VarCacheSetValue(control.VariableIndex, value.Offset, value.Width, bytes.Data());
 }

@@ -156,13 +156,22 @@ class BoardSetup : public ::testing::Test {
     for (CHAR16 c : text) keys.push_back(Char(c));
     return keys;
   }
-  // Enter on the focused control, then what is typed into the box it opens, then Enter.
-  void EnterText(std::u16string_view text) {
+  // The keys of texts typed into boxes one after another, each ended by Enter.
+  static std::vector<TEST_KEY> Answers(std::initializer_list<std::u16string_view> texts) {
+    std::vector<TEST_KEY> keys;
+    for (std::u16string_view text : texts) {
+      for (const TEST_KEY& key : Keys(text)) keys.push_back(key);
+      keys.push_back(kEnter);
+    }
+    return keys;
+  }
+  // Enter on the focused control, then the answers to the boxes it opens.
+  void EnterText(std::initializer_list<std::u16string_view> texts) {
     std::vector<TEST_KEY> keys = {kEnter};
-    for (const TEST_KEY& key : Keys(text)) keys.push_back(key);
-    keys.push_back(kEnter);
+    for (const TEST_KEY& key : Answers(texts)) keys.push_back(key);
     Press(keys);
   }
+  void EnterText(std::u16string_view text) { EnterText({text}); }
   static void WriteText(const char* name, const std::string& text) {
     if (FILE* file = std::fopen(name, "w")) {
       std::fputs(text.c_str(), file);

@@ -1,4 +1,5 @@
 #include "core/forms/conditions.h"
+#include "core/variables/password_copy.h"
 #include "core/variables/var_cache.h"
 #include "tests/host/textui/pages/board_setup.h"
 
@@ -139,6 +140,81 @@ TEST_F(BoardSetup, EditsOfEveryKindReachTheCacheAndTheDriver) {
             EFI_SUCCESS);
   EXPECT_EQ(stored[kCpuRatio], 42);
   EXPECT_EQ(std::vector<UINT8>(stored.begin() + kAssetTag, stored.begin() + kAssetTag + 32), Utf16Field(u"RACK-7", 32));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINT32 kPasswordRecord = 5;
+constexpr UINTN kAdministratorField = 40;
+constexpr UINTN kPasswordFieldBytes = 40;
+
+std::vector<UINT8> EncodedField(const std::u16string& text) {
+  std::vector<UINT8> field = Utf16Field(text, kPasswordFieldBytes);
+  CHAR16* encoded = EncodePasswordCopy(reinterpret_cast<const CHAR16*>(field.data()), field.size());
+  std::vector<UINT8> bytes(reinterpret_cast<UINT8*>(encoded), reinterpret_cast<UINT8*>(encoded) + field.size());
+  FreePool(encoded);
+  return bytes;
+}
+
+bool Shown(const std::vector<std::string>& screens, const char* text) {
+  for (const std::string& screen : screens) {
+    if (screen.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class BoardPasswords : public BoardSetup {
+ protected:
+  void OpenSecurityPage() {
+    Press({kRight, kRight, kRight, kRight});
+    ASSERT_EQ(CurrentForm(), kBootForm);
+    FocusPrompt(u"Security");
+    Press({kEnter});
+    ASSERT_EQ(CurrentForm(), kSecurityForm);
+    FocusPrompt(u"Administrator Password");
+  }
+};
+
+// The stored field is what the encoding gives for the typed text, which is what the POST
+// password prompt compares a typed password with.
+TEST_F(BoardPasswords, AnAdministratorPasswordIsStoredAsItsEncodingAndTheTypedTextsAreWiped) {
+  ASSERT_NO_FATAL_FAILURE(OpenSecurityPage());
+  {
+    FreeWatch watch(platform, u"7531#9");
+    // No password yet: only the new one and its confirmation are asked.
+    EnterText({u"7531#9", u"7531#9"});
+    EXPECT_EQ(watch.FreesHoldingTheSecret(), 0u);
+  }
+  EXPECT_TRUE(Shown(screensBeforeKeys, "Create New Password"));
+  EXPECT_TRUE(Shown(screensBeforeKeys, "Confirm New Password"));
+  EXPECT_FALSE(Shown(screensBeforeKeys, "Enter Current Password"));
+  EXPECT_EQ(Cached(kPasswordRecord, kAdministratorField, kPasswordFieldBytes), EncodedField(u"7531#9"));
+}
+
+TEST_F(BoardPasswords, AChangeAsksForTheCurrentPasswordAndRefusesAWrongOne) {
+  ASSERT_NO_FATAL_FAILURE(OpenSecurityPage());
+  EnterText({u"Secret1", u"secret1"});  // the record's passwords are compared in upper case
+  const std::vector<UINT8> stored = Cached(kPasswordRecord, kAdministratorField, kPasswordFieldBytes);
+  EXPECT_EQ(stored, EncodedField(u"SECRET1"));
+
+  // A wrong current password ends the entry with a message.
+  screensBeforeKeys.clear();
+  EnterText({u"nope", u""});
+  EXPECT_TRUE(Shown(screensBeforeKeys, "Enter Current Password"));
+  EXPECT_TRUE(Shown(screensBeforeKeys, "Invalid Password"));
+  EXPECT_FALSE(Shown(screensBeforeKeys, "Create New Password"));
+
+  // The right one, then a new password too short for the question.
+  screensBeforeKeys.clear();
+  EnterText({u"secret1", u"ab", u""});
+  EXPECT_TRUE(Shown(screensBeforeKeys, "Invalid Input Range"));
+  EXPECT_EQ(Cached(kPasswordRecord, kAdministratorField, kPasswordFieldBytes), stored);
+
+  // Clearing: an empty new password, confirmed with Yes, stores an empty field.
+  EnterText({u"SECRET1", u"", u""});
+  EXPECT_EQ(Cached(kPasswordRecord, kAdministratorField, kPasswordFieldBytes), std::vector<UINT8>(kPasswordFieldBytes));
 }
 
 }  // namespace
