@@ -23,6 +23,8 @@ namespace {
 constexpr CHAR16 kLeftArrow = 0x25C4;
 constexpr CHAR16 kRightArrow = 0x25BA;
 constexpr UINT16 kTabPadding = 2;
+// The bar of a page that has no tab of its own highlights none.
+constexpr UINT16 kNoTab = 0xFFFF;
 
 TuiMenuBar* AsBar(TuiObject* object) { return static_cast<TuiMenuBar*>(object); }
 
@@ -61,7 +63,7 @@ EFI_STATUS CollectTabs(TuiMenuBar* bar) {
   bar->InSubPage = 0;
   FreePoolAndClear(&bar->Tabs);
   bar->TabCount = 0;
-  bar->CurrentTab = 0;
+  bar->CurrentTab = kNoTab;
   const UINT32 pages = ConsideredPages();
   bar->Tabs = static_cast<TUI_MENU_TAB*>(PoolAllocZeroed((pages + 1) * sizeof(TUI_MENU_TAB)));
   if (!bar->Tabs) return EFI_OUT_OF_RESOURCES;
@@ -80,10 +82,8 @@ EFI_STATUS CollectTabs(TuiMenuBar* bar) {
       ownTopLevel = TopLevelOf(page);
     }
   }
-  if (bar->InSubPage) {
-    for (UINT16 t = 0; t < bar->TabCount; ++t) {
-      if (bar->Tabs[t].PageNumber == ownTopLevel) bar->CurrentTab = t;
-    }
+  for (UINT16 t = 0; bar->InSubPage && t < bar->TabCount; ++t) {
+    if (bar->Tabs[t].PageNumber == ownTopLevel) bar->CurrentTab = t;
   }
   return EFI_SUCCESS;
 }
@@ -229,7 +229,9 @@ EFI_STATUS BarHandleAction(TuiObject* object, TuiActionInput* input) {
   if (bar->InSubPage || bar->TabCount == 0) return EFI_SUCCESS;
   const UINT16 last = static_cast<UINT16>(bar->TabCount - 1);
   UINT16 tab = bar->CurrentTab;
-  if (action == ACTION_LEFT) {
+  if (tab >= bar->TabCount) {
+    tab = action == ACTION_LEFT ? last : 0;
+  } else if (action == ACTION_LEFT) {
     tab = tab == 0 ? last : static_cast<UINT16>(tab - 1);
   } else {
     tab = tab >= last ? 0 : static_cast<UINT16>(tab + 1);

@@ -200,7 +200,7 @@ class BoardSetup : public ::testing::Test {
       if (TuiControl* control = Focused(); control && FocusedRow().find(Narrow(prompt)) != std::string::npos) return;
       Press({kDown});
     }
-    ADD_FAILURE() << "no control " << Narrow(prompt) << " on the page";
+    ADD_FAILURE() << "no control " << Narrow(prompt) << " on the page:\n" << Screen();
   }
   std::string FocusedRow() const {
     TuiControl* control = Focused();
