@@ -55,6 +55,6 @@ EFI_STATUS TuiApplicationAddAllPages(TuiApplication* application, const OFFSET_L
 void TuiApplicationDestroyPages(TuiApplication* application);
 
 // One pass of a text-mode setup: draw the current page and flush, poll an action, offer it to the
-// current page and then to the application (its hot keys and hot clicks). The status of the page's handling, EFI_NOT_READY
-// when no action came.
+// current page and then to the application (its hot keys and hot clicks). The status of the
+// handling, EFI_NOT_READY when no action came.
 EFI_STATUS TuiApplicationRunOnce(TuiApplication* application);

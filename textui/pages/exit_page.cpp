@@ -31,7 +31,7 @@ enum NAVIGATION_LINE : UINT32 {
   kLineExit = 8,
 };
 
-constexpr MESSAGE_BOX_TEXT OwnText(EFI_STRING_ID title, EFI_STRING_ID message) {
+MESSAGE_BOX_TEXT OwnText(EFI_STRING_ID title, EFI_STRING_ID message) {
   return {0, title, 0, reinterpret_cast<EFI_HII_HANDLE>(~UINTN{0}), message, {}};
 }
 

@@ -329,9 +329,9 @@ EFI_STATUS FrameDestroy(TuiObject* object, BOOLEAN freeObject) {
   return EFI_SUCCESS;
 }
 
-template <typename T>
+template <typename T, UINTN ElementSize = sizeof(T)>
 EFI_STATUS Grow(T** array, UINT32 count) {
-  T* grown = static_cast<T*>(PoolAllocZeroed((count + 1u) * sizeof(T)));
+  T* grown = static_cast<T*>(PoolAllocZeroed((count + 1u) * ElementSize));
   if (!grown) return EFI_OUT_OF_RESOURCES;
   if (*array) std::copy(*array, *array + count, grown);
   FreePoolAndClear(array);
@@ -370,8 +370,8 @@ EFI_STATUS FrameAddControl(TuiFrame* frame, const SETUP_CONTROL* record) {
     TuiDestroy(control, TRUE);
     return status;
   }
-  if (EFI_ERROR(Grow(&frame->Controls, frame->ControlCount)) || EFI_ERROR(Grow(&frame->Places, frame->ControlCount)) ||
-      EFI_ERROR(Grow(&frame->Scratch, frame->ControlCount))) {
+  if (EFI_ERROR(Grow<TuiControl*, sizeof(void*)>(&frame->Controls, frame->ControlCount)) ||
+      EFI_ERROR(Grow(&frame->Places, frame->ControlCount)) || EFI_ERROR(Grow(&frame->Scratch, frame->ControlCount))) {
     TuiDestroy(control, TRUE);
     return EFI_OUT_OF_RESOURCES;
   }

@@ -62,7 +62,7 @@ EFI_STATUS PageInitialize(TuiObject* object, const void* record) {
   if (!setupPage) return EFI_INVALID_PARAMETER;
   TuiPage* page = AsPage(object);
   page->Page = *setupPage;
-  page->Frames = static_cast<TuiFrame**>(PoolAllocZeroed(kTuiFrameCount * sizeof(TuiFrame*)));
+  page->Frames = static_cast<TuiFrame**>(PoolAllocZeroed(kTuiFrameCount * sizeof(void*)));
   if (!page->Frames) return EFI_OUT_OF_RESOURCES;
   page->FrameCount = kTuiFrameCount;
   for (UINT32 i = 0; i < kTuiFrameCount; ++i) {
