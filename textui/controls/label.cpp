@@ -76,8 +76,11 @@ EFI_STATUS LabelDraw(TuiObject* object) {
   const UINT8 background = label->Focus ? label->FocusBackground : label->Background;
   if (grayed) foreground = kTuiGrayForeground;
   PoolPtr<CHAR16> prompt(TuiLoadPromptOrBlank(TuiControlHandle(label), PromptOf(label)));
-  TuiDrawCell(label->Column, label->Row, label->Width, label->Height, prompt.Get(),
-              TuiAttribute(foreground, background));
+  const UINT8 attribute = TuiAttribute(foreground, background);
+  // The row is the label's whole width, so that a frame that is never cleared (the exit page's)
+  // shows even rows.
+  TuiFillRect(label->Column, label->Row, label->Width, label->Height ? label->Height : 1, attribute);
+  TuiDrawCell(label->Column, label->Row, label->Width, label->Height, prompt.Get(), attribute);
   TuiMarkDirtyRows(label->Row, static_cast<UINT16>(label->Row + (label->Height ? label->Height - 1 : 0)));
   return grayed ? 3 : EFI_SUCCESS;
 }

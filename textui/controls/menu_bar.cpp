@@ -186,9 +186,11 @@ void DrawTabs(TuiMenuBar* bar, const BAR_LAYOUT& layout) {
 
 EFI_STATUS BarDraw(TuiObject* object) {
   TuiMenuBar* bar = AsBar(object);
-  PoolPtr<CHAR16> blanks(static_cast<CHAR16*>(PoolAllocZeroed((UINTN{bar->BarWidth} + 1) * sizeof(CHAR16))));
+  // The whole strip, the two cells past the usable width included.
+  const UINTN cleared = UINTN{bar->BarWidth} + kTabPadding;
+  PoolPtr<CHAR16> blanks(static_cast<CHAR16*>(PoolAllocZeroed((cleared + 1) * sizeof(CHAR16))));
   if (blanks) {
-    for (UINT16 i = 0; i < bar->BarWidth; ++i) blanks.Get()[i] = u' ';
+    for (UINTN i = 0; i < cleared; ++i) blanks.Get()[i] = u' ';
     TuiDrawText(bar->Column, bar->Row, blanks.Get(), TuiControlAttribute(bar));
   }
   const CONTROL_CONDITION condition = ControlGetCondition(&bar->Control);

@@ -380,7 +380,9 @@ EFI_STATUS FrameAddControl(TuiFrame* frame, const SETUP_CONTROL* record) {
   control->FrameType = frame->Layout.FrameType;
   const UINT32 index = frame->ControlCount++;
   frame->Controls[index] = control;
-  const UINT16 column = static_cast<UINT16>(frame->Layout.Column + gTuiIndent);
+  // The tab strip spans the whole menu frame; the other controls keep the indent.
+  const bool menu = frame->Layout.FrameType == TUI_FRAME_MENU;
+  const UINT16 column = static_cast<UINT16>(frame->Layout.Column + (menu ? 0 : gTuiIndent));
   const UINT16 row = static_cast<UINT16>(FrameRow(frame) + index);
   TuiSetPosition(control, column, row);
   frame->Places[index] = {row, column};
