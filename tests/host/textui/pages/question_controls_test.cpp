@@ -1,6 +1,7 @@
 // The question controls on the board's pages where a behaviour needs more than a walk through
 // the pages shows: clock fields, the number formats, the tab strip in a narrow bar, links that
 // lead nowhere, and the replacement methods of the form data's readiness hook.
+#include "core/browser/package_notify.h"
 #include "core/hooks/hooks.h"
 #include "tests/host/textui/pages/board_setup.h"
 #include "textui/control_classes.h"
@@ -169,6 +170,24 @@ TEST_F(BoardSetup, TheReadinessHookLeavesDatesAndNumbersUndrawnAndNumbersDeaf) {
   const std::vector<UINT8> ratio = Cached(0, 160, 1);
   Press({Char(u'5'), kEnter, kPlus});
   EXPECT_EQ(Cached(0, 160, 1), ratio);
+}
+
+}  // namespace
+
+namespace {
+
+// Form sets that changed while setup ran are applied between actions, and the pages, which
+// point into the forms, are built again.
+TEST_F(BoardSetup, PendingFormSetChangesRebuildThePagesBetweenActions) {
+  Press({});
+  const TuiPage* before = TuiApplicationCurrentPage();
+  const UINT16 form = before->Page.FormId;
+  gPackageNotifyPending = true;
+  Press({kDown});
+  EXPECT_FALSE(gPackageNotifyPending);
+  EXPECT_NE(TuiApplicationCurrentPage(), before);
+  EXPECT_EQ(CurrentForm(), form) << "the user stays on the page he was on";
+  EXPECT_GE(RowWith("System Date"), 0) << "and it is drawn again";
 }
 
 }  // namespace
