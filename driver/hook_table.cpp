@@ -6,6 +6,7 @@
 #include "boot/menus/boot_menus.h"
 #include "boot/post/post_hooks.h"
 #include "core/hooks/hooks.h"
+#include "textui/controls/controls.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr HOOK_FUNCTION kBbsPopup[] = {ShowBbsPopup};
 constexpr HOOK_FUNCTION kPostPassword[] = {CheckUserPasswordGate};  // then the hard-disk security watcher
 constexpr HOOK_FUNCTION kSetupEnter[] = {CheckSetupPassword};       // then the boot option names, the OS loader check
 constexpr HOOK_FUNCTION kLoadDefaults[] = {LoadDefaultsHandler};
-constexpr HOOK_FUNCTION kSetupDataReady[] = {PatchSetupPageLinks};  // then the alternative control methods
+constexpr HOOK_FUNCTION kSetupDataReady[] = {PatchSetupPageLinks, TuiInstallAltControlMethods};  // then the CPU variant
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -74,6 +75,8 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_MOUSE_TO_ACTION, HookMapMouseToAction, kMouseToAction},
     {HOOK_BOOT_OPTION_START, HookEntry<HOOK_BOOT_OPTION_START>, kNone},
     {HOOK_POST_SCREEN_READY, HookEntry<HOOK_POST_SCREEN_READY>, kNone},
+    // The setup page links patched, the alternative text-mode control methods, the CPU variant
+    // cached (two handlers).
     {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, kSetupDataReady},
     // The console-in ready signal.
     {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, {}},

@@ -48,3 +48,17 @@ struct CONTROL_CLASS_ENTRY {
   TUI_CALLBACK ClassCallback;
   CONTROL_CALLBACK_CONTEXT* CallbackContext;
 };
+
+// The classes of the control types, ended by a record of type 0. Writable: hooks patch it.
+extern CONTROL_CLASS_ENTRY gControlClassTable[];
+
+// The class callbacks, called as callback(frame, control, record); each does nothing unless the
+// record has its kind.
+// Opens the destination page and focuses the destination question there.
+void TuiOnSubmenuSelected(TuiObject* frame, TuiObject* control, void* record);
+// Opens the tab's page and forgets the page history.
+void TuiOnMenuBarPageChange(TuiObject* frame, TuiObject* control, void* record);
+// Stores a value in the variable cache.
+void TuiOnStoreValue(TuiObject* frame, TuiObject* control, void* record);
+// Stores an entered password, encoded where the store keeps passwords.
+void TuiOnStorePassword(TuiObject* frame, TuiObject* control, void* record);

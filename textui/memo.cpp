@@ -9,6 +9,8 @@
 #include "core/hooks/hooks.h"
 #include "core/support/wide_string.h"
 #include "textui/action_input.h"
+#include "textui/pages/frame.h"
+#include "textui/pages/layout.h"
 #include "textui/screen.h"
 #include "uefi/hii/ifr.h"
 
@@ -144,9 +146,14 @@ EFI_STATUS MemoSetDimensions(TuiControl* control, UINT16 width, UINT16 height) {
   return EFI_SUCCESS;
 }
 
-// The lines of the text wrapped to the memo's width.
-EFI_STATUS MemoGetHeight(TuiControl* control, TuiObject*, UINT16* lines) {
+// The lines of the text wrapped to the memo's width. A memo among the controls of a page's list
+// first takes the width of the list's controls.
+EFI_STATUS MemoGetHeight(TuiControl* control, TuiObject* frameObject, UINT16* lines) {
   TuiMemo* memo = static_cast<TuiMemo*>(control);
+  const auto* frame = static_cast<const TuiFrame*>(frameObject);
+  if (frame && frame->Layout.FrameType == TUI_FRAME_MAIN && frame->Layout.Width > gTuiIndent + 2) {
+    memo->Width = static_cast<UINT16>(frame->Layout.Width - gTuiIndent - 2);
+  }
   PoolPtr<CHAR16> text(LoadText(memo));
   UINTN count = 0;
   PoolPtr<CHAR16> wrapped(text ? TuiWrapText(text.Get(), memo->Width, &count) : nullptr);

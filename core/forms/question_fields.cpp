@@ -152,7 +152,10 @@ EFI_STATUS IfrGetOptionList(const SETUP_CONTROL* control, EFI_HII_HANDLE* option
     return EFI_INVALID_PARAMETER;
   }
   const IFR_OPCODE op = OpcodeAt(control->Opcode);
-  if (op.OpCode != EFI_IFR_ONE_OF_OP && op.OpCode != EFI_IFR_CHECKBOX_OP) return EFI_UNSUPPORTED;
+  // An ordered list's elements are the options of its scope, as a one-of's are.
+  if (op.OpCode != EFI_IFR_ONE_OF_OP && op.OpCode != EFI_IFR_CHECKBOX_OP && op.OpCode != EFI_IFR_ORDERED_LIST_OP) {
+    return EFI_UNSUPPORTED;
+  }
   *count = 0;
   *callback = (op.Field<UINT8>(kFlagsOffset) & EFI_IFR_FLAG_CALLBACK) ? TRUE : FALSE;
   if (*callback) *questionId = op.Field<UINT16>(kQuestionIdOffset);

@@ -18,7 +18,7 @@ UINT16 IfrGetTitleId(const UINT8* opcode);
 UINT64 IfrGetMinimum(const UINT8* opcode);
 UINT64 IfrGetMaximum(const UINT8* opcode);
 
-// The options of a ONE_OF or CHECKBOX question: their string ids in *optionsHandle's package list
+// The options of a ONE_OF, CHECKBOX or ORDERED_LIST question: their string ids in *optionsHandle's package list
 // and their values. A checkbox has the setup core's own "Disabled" (0) and "Enabled" (1); a one-of
 // has the ONE_OF_OPTIONs of its scope that no SUPPRESS_IF around them suppresses. The caller's
 // previous arrays are freed and new ones allocated. *callback and *questionId tell whether the

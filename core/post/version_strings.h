@@ -30,3 +30,7 @@ void RefreshVersionStrings();
 // freeform section of the sign-on file in any firmware volume. An empty line when the text has
 // a directive other than a number or does not fit.
 void FormatSignOnLine(CHAR16* line, UINTN capacity);
+// Formats the title line (with the build year) and the version line (with the sign-on numbers
+// and the year) of every setup language in place, before setup is shown. The text-mode pages
+// define it.
+void PublishVersionStrings();

@@ -241,10 +241,14 @@ void ReplaceList(UINT32 index, const VAR_CACHE_ENTRY& from) {
 }
 
 // A callback question's driver sets its own default; the copy of the forms' default is made only
-// for the others and where the driver left it to the browser.
+// for the others and where the driver did not give one. The callback layer keeps the driver's
+// value only on EFI_SUCCESS or EFI_NOT_FOUND; any other answer (EFI_UNSUPPORTED, no Config Access,
+// a value that could not be read for it) leaves the question to the forms' default, so that no
+// question is left without one.
 bool DriverLeavesDefaultToBrowser(const SETUP_CONTROL& control) {
   if (!(control.Flags & CF_CALLBACK)) return true;
-  return QuestionInvokeCallback(&control, control.QuestionId, QUESTION_CALLBACK_DEFAULT_STANDARD) == EFI_UNSUPPORTED;
+  const EFI_STATUS status = QuestionInvokeCallback(&control, control.QuestionId, QUESTION_CALLBACK_DEFAULT_STANDARD);
+  return status != EFI_SUCCESS && status != EFI_NOT_FOUND;
 }
 
 void LoadQuestionDefault(const SETUP_CONTROL& control, const VAR_CACHE_ENTRY* defaults, UINT32 count) {
