@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "boot/post/post_hooks.h"
+#include "boot/secure_boot/secure_boot_keys.h"
+#include "boot/secure_boot/setup_hooks.h"
 #include "core/hooks/hooks.h"
 
 namespace {
@@ -16,6 +18,9 @@ constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
 constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
 constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
+constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
+constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
+constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -43,10 +48,8 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_BEFORE_EFI_BOOT, HookEntry<HOOK_BEFORE_EFI_BOOT>, {}},
     // The boot hook service after the boot.
     {HOOK_AFTER_EFI_BOOT, HookEntry<HOOK_AFTER_EFI_BOOT>, {}},
-    // The save counter.
-    {HOOK_CHANGES_SAVED, HookEntry<HOOK_CHANGES_SAVED>, {}},
-    // The secure-boot key stores scanned, the TPM items of Setup filled.
-    {HOOK_DEFAULTS_LOADED, HookEntry<HOOK_DEFAULTS_LOADED>, {}},
+    {HOOK_CHANGES_SAVED, HookEntry<HOOK_CHANGES_SAVED>, kChangesSaved},
+    {HOOK_DEFAULTS_LOADED, HookEntry<HOOK_DEFAULTS_LOADED>, kDefaultsLoaded},
     {HOOK_POST_WAIT, HookEntry<HOOK_POST_WAIT>, kNone},
     {HOOK_RESERVED_10, HookEntryWithPointer<HOOK_RESERVED_10, ReturnZero>, kReservedPointer},
     {HOOK_RESERVED_11, HookEntryWithPointer<HOOK_RESERVED_11, ReturnZero>, kReservedPointer},
@@ -57,8 +60,7 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_INPUT_REJECTED, HookEntry<HOOK_INPUT_REJECTED>, kNone},
     {HOOK_USER_DEFAULTS_RESTORED, HookEntry<HOOK_USER_DEFAULTS_RESTORED>, kNone},
     {HOOK_DEFAULTS_BUILT, HookEntry<HOOK_DEFAULTS_BUILT>, kNone},
-    // The secure-boot key stores scanned.
-    {HOOK_CHANGES_DISCARDED, HookEntry<HOOK_CHANGES_DISCARDED>, {}},
+    {HOOK_CHANGES_DISCARDED, HookEntry<HOOK_CHANGES_DISCARDED>, kChangesDiscarded},
     {HOOK_VALUE_CHANGED, HookEntry<HOOK_VALUE_CHANGED>, kNone},
     // The boot device popup.
     {HOOK_BOOT_DEVICE_POPUP, HookEntry<HOOK_BOOT_DEVICE_POPUP>, {}},
