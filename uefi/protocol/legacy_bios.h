@@ -56,13 +56,6 @@ struct HDD_INFO {
 };
 static_assert(sizeof(HDD_INFO) == 1045);
 
-// The BIOS boot specification node of a legacy boot option (UEFI 2.10, section 10.3.7).
-struct BBS_BBS_DEVICE_PATH {
-  EFI_DEVICE_PATH_PROTOCOL Header;
-  UINT16 DeviceType;
-  UINT16 StatusFlag;
-  CHAR8 String[1];
-};
 #pragma pack(pop)
 
 namespace BbsPriority {
