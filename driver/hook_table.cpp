@@ -3,6 +3,7 @@
 // that nothing runs, not even its default) and names the roles that will fill it.
 #include <iterator>
 
+#include "boot/drive_security/hdd_security.h"
 #include "boot/post/post_hooks.h"
 #include "boot/secure_boot/secure_boot_keys.h"
 #include "boot/secure_boot/setup_hooks.h"
@@ -18,6 +19,8 @@ constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
 constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
 constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
+// The boot password gate comes first once it exists.
+constexpr HOOK_FUNCTION kPostPassword[] = {WatchHddSecurityReady};
 constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
 constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
 constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
@@ -30,8 +33,7 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     // The quiet-boot screen, its enter-setup prompt cleared, a pending reset, the large-screen
     // logo, the console-in ready signal, the large-screen logo cleared.
     {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, {}},
-    // The boot password gate, the hard-disk security watcher.
-    {HOOK_POST_PASSWORD, kPostPasswordEntry, {}},
+    {HOOK_POST_PASSWORD, kPostPasswordEntry, kPostPassword},
     // The setup password check, the boot option names, the OS loader check.
     {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, {}},
     {HOOK_BOOT_PROCEED, HookEntry<HOOK_BOOT_PROCEED>, kNone},
