@@ -3,6 +3,7 @@
 // that nothing runs, not even its default) and names the roles that will fill it.
 #include <iterator>
 
+#include "boot/device_names/device_names.h"
 #include "boot/drive_security/hdd_security.h"
 #include "boot/post/post_hooks.h"
 #include "boot/secure_boot/secure_boot_keys.h"
@@ -21,6 +22,8 @@ constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
 constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
 // The boot password gate comes first once it exists.
 constexpr HOOK_FUNCTION kPostPassword[] = {WatchHddSecurityReady};
+// After the setup password check, before the OS loader check.
+constexpr HOOK_FUNCTION kSetupEnter[] = {DecorateBootOptionNames};
 constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
 constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
 constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
@@ -34,8 +37,7 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     // logo, the console-in ready signal, the large-screen logo cleared.
     {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, {}},
     {HOOK_POST_PASSWORD, kPostPasswordEntry, kPostPassword},
-    // The setup password check, the boot option names, the OS loader check.
-    {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, {}},
+    {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, kSetupEnter},
     {HOOK_BOOT_PROCEED, HookEntry<HOOK_BOOT_PROCEED>, kNone},
     {HOOK_DRIVER_ENTRY, HookEntry<HOOK_DRIVER_ENTRY, HandleOsIndications>, kDriverEntry},
     {HOOK_BOOT_FLOW_START, HookEntry<HOOK_BOOT_FLOW_START>, kNone},
