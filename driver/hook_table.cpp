@@ -5,6 +5,7 @@
 
 #include "boot/device_names/device_names.h"
 #include "boot/drive_security/hdd_security.h"
+#include "boot/platform_hooks/edid_mode.h"
 #include "boot/post/post_hooks.h"
 #include "boot/secure_boot/secure_boot_keys.h"
 #include "boot/secure_boot/setup_hooks.h"
@@ -24,6 +25,10 @@ constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
 constexpr HOOK_FUNCTION kPostPassword[] = {WatchHddSecurityReady};
 // After the setup password check, before the OS loader check.
 constexpr HOOK_FUNCTION kSetupEnter[] = {DecorateBootOptionNames};
+// Then the legacy block cleared.
+constexpr HOOK_FUNCTION kBeforeLegacyBoot[] = {SetGraphicsModeFromEdid};
+// Then the tables copied to the legacy region, the boot hook service, the OS loader when asked.
+constexpr HOOK_FUNCTION kBeforeEfiBoot[] = {SetGraphicsModeFromEdid};
 constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
 constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
 constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
@@ -43,13 +48,10 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_BOOT_FLOW_START, HookEntry<HOOK_BOOT_FLOW_START>, kNone},
     {HOOK_KEY_TO_ACTION, kKeyToActionEntry, kKeyToAction},
     {HOOK_POST_KEY_CHECK, HookPostKeyCheck, kPostKeyCheck},
-    // The graphics mode from the display's EDID, the legacy block cleared.
-    {HOOK_BEFORE_LEGACY_BOOT, HookEntry<HOOK_BEFORE_LEGACY_BOOT>, {}},
+    {HOOK_BEFORE_LEGACY_BOOT, HookEntry<HOOK_BEFORE_LEGACY_BOOT>, kBeforeLegacyBoot},
     // LastBoot deleted, the further devices of a legacy group tried.
     {HOOK_AFTER_LEGACY_BOOT, HookEntry<HOOK_AFTER_LEGACY_BOOT>, {}},
-    // The graphics mode from the display's EDID, the tables copied to the legacy region, the
-    // boot hook service before the boot, the OS loader booted when asked.
-    {HOOK_BEFORE_EFI_BOOT, HookEntry<HOOK_BEFORE_EFI_BOOT>, {}},
+    {HOOK_BEFORE_EFI_BOOT, HookEntry<HOOK_BEFORE_EFI_BOOT>, kBeforeEfiBoot},
     // The boot hook service after the boot.
     {HOOK_AFTER_EFI_BOOT, HookEntry<HOOK_AFTER_EFI_BOOT>, {}},
     {HOOK_CHANGES_SAVED, HookEntry<HOOK_CHANGES_SAVED>, kChangesSaved},
