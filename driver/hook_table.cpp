@@ -6,6 +6,7 @@
 #include "boot/device_names/device_names.h"
 #include "boot/drive_security/hdd_security.h"
 #include "boot/platform_hooks/edid_mode.h"
+#include "boot/platform_hooks/platform_hooks.h"
 #include "boot/post/post_hooks.h"
 #include "boot/secure_boot/secure_boot_keys.h"
 #include "boot/secure_boot/setup_hooks.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr HOOK_FUNCTION kNone[] = {DoNothing};
 constexpr HOOK_FUNCTION kDriverEntry[] = {HandleOsIndications};  // then the installer of the POST state protocol
 constexpr HOOK_FUNCTION kKeyToAction[] = {MapKeyToAction};
-constexpr HOOK_FUNCTION kPostKeyCheck[] = {PollPostHotKeys};  // then the caller of the POST key hook protocol
+constexpr HOOK_FUNCTION kPostKeyCheck[] = {PollPostHotKeys, CallPostKeyHook};
 constexpr HOOK_FUNCTION kReservedPointer[] = {ReturnZero};
 constexpr HOOK_FUNCTION kEncodePassword[] = {PasswordEncode};
 constexpr HOOK_FUNCTION kControlColors[] = {GetControlColors};
@@ -25,10 +26,17 @@ constexpr HOOK_FUNCTION kMouseToAction[] = {MapMouseToAction};
 constexpr HOOK_FUNCTION kPostPassword[] = {WatchHddSecurityReady};
 // After the setup password check, before the OS loader check.
 constexpr HOOK_FUNCTION kSetupEnter[] = {DecorateBootOptionNames};
+// The quiet-boot screen's own drawing and its large-screen logo go around these.
+constexpr HOOK_FUNCTION kQuietBootScreen[] = {RunPendingReset, SignalConsoleInReady};
+constexpr HOOK_FUNCTION kPostScreenDrawn[] = {SignalConsoleInReady};
 // Then the legacy block cleared.
 constexpr HOOK_FUNCTION kBeforeLegacyBoot[] = {SetGraphicsModeFromEdid};
 // Then the tables copied to the legacy region, the boot hook service, the OS loader when asked.
-constexpr HOOK_FUNCTION kBeforeEfiBoot[] = {SetGraphicsModeFromEdid};
+constexpr HOOK_FUNCTION kBeforeEfiBoot[] = {SetGraphicsModeFromEdid, CallBootHookBefore};
+constexpr HOOK_FUNCTION kAfterLegacyBoot[] = {DeleteLastBoot, RetryLegacyBoot};
+constexpr HOOK_FUNCTION kAfterEfiBoot[] = {CallBootHookAfter};
+// Then the ATA feature set on qualifying drives.
+constexpr HOOK_FUNCTION kBeforeReset[] = {ClearCmosFlag};
 constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
 constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
 constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
@@ -40,7 +48,7 @@ constexpr HOOK_KEY kKeyToActionEntry = +[](KEY_RECORD* key) { return HookMapKeyT
 constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     // The quiet-boot screen, its enter-setup prompt cleared, a pending reset, the large-screen
     // logo, the console-in ready signal, the large-screen logo cleared.
-    {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, {}},
+    {HOOK_QUIET_BOOT_SCREEN, HookEntry<HOOK_QUIET_BOOT_SCREEN>, kQuietBootScreen},
     {HOOK_POST_PASSWORD, kPostPasswordEntry, kPostPassword},
     {HOOK_SETUP_ENTER, HookEntry<HOOK_SETUP_ENTER>, kSetupEnter},
     {HOOK_BOOT_PROCEED, HookEntry<HOOK_BOOT_PROCEED>, kNone},
@@ -49,11 +57,9 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_KEY_TO_ACTION, kKeyToActionEntry, kKeyToAction},
     {HOOK_POST_KEY_CHECK, HookPostKeyCheck, kPostKeyCheck},
     {HOOK_BEFORE_LEGACY_BOOT, HookEntry<HOOK_BEFORE_LEGACY_BOOT>, kBeforeLegacyBoot},
-    // LastBoot deleted, the further devices of a legacy group tried.
-    {HOOK_AFTER_LEGACY_BOOT, HookEntry<HOOK_AFTER_LEGACY_BOOT>, {}},
+    {HOOK_AFTER_LEGACY_BOOT, HookEntry<HOOK_AFTER_LEGACY_BOOT>, kAfterLegacyBoot},
     {HOOK_BEFORE_EFI_BOOT, HookEntry<HOOK_BEFORE_EFI_BOOT>, kBeforeEfiBoot},
-    // The boot hook service after the boot.
-    {HOOK_AFTER_EFI_BOOT, HookEntry<HOOK_AFTER_EFI_BOOT>, {}},
+    {HOOK_AFTER_EFI_BOOT, HookEntry<HOOK_AFTER_EFI_BOOT>, kAfterEfiBoot},
     {HOOK_CHANGES_SAVED, HookEntry<HOOK_CHANGES_SAVED>, kChangesSaved},
     {HOOK_DEFAULTS_LOADED, HookEntry<HOOK_DEFAULTS_LOADED>, kDefaultsLoaded},
     {HOOK_POST_WAIT, HookEntry<HOOK_POST_WAIT>, kNone},
@@ -74,16 +80,14 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_BBS_POPUP, HookEntry<HOOK_BBS_POPUP>, {}},
     // The defaults loaded into the variable cache.
     {HOOK_LOAD_DEFAULTS, HookEntryWithArgs<HOOK_LOAD_DEFAULTS>, {}},
-    // The CMOS flag cleared, the ATA feature set on qualifying drives.
-    {HOOK_BEFORE_RESET, HookEntry<HOOK_BEFORE_RESET>, {}},
+    {HOOK_BEFORE_RESET, HookEntry<HOOK_BEFORE_RESET>, kBeforeReset},
     {HOOK_MOUSE_TO_ACTION, HookMapMouseToAction, kMouseToAction},
     {HOOK_BOOT_OPTION_START, HookEntry<HOOK_BOOT_OPTION_START>, kNone},
     {HOOK_POST_SCREEN_READY, HookEntry<HOOK_POST_SCREEN_READY>, kNone},
     // The setup page links patched, the alternative text-mode control methods, the CPU variant
     // cached (two handlers).
     {HOOK_SETUP_DATA_READY, HookEntry<HOOK_SETUP_DATA_READY>, {}},
-    // The console-in ready signal.
-    {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, {}},
+    {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, kPostScreenDrawn},
     {HOOK_RESERVED_24, HookEntryWithArgs<HOOK_RESERVED_24>, kNone},
     {HOOK_LOGO_DISMISSED, HookEntry<HOOK_LOGO_DISMISSED>, kNone},
     // The CSM settings kept consistent with secure boot, the front-end service installed.
