@@ -38,8 +38,10 @@ constexpr HOOK_FUNCTION kAfterEfiBoot[] = {CallBootHookAfter};
 // Then the ATA feature set on qualifying drives.
 constexpr HOOK_FUNCTION kBeforeReset[] = {ClearCmosFlag};
 constexpr HOOK_FUNCTION kChangesSaved[] = {IncrementUpdateCount};
-constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys};  // then the TPM items of Setup
+constexpr HOOK_FUNCTION kDefaultsLoaded[] = {ScanSecureBootKeys, SetTpmPcrBitmap};
 constexpr HOOK_FUNCTION kChangesDiscarded[] = {ScanSecureBootKeys};
+// Then the front-end service installed.
+constexpr HOOK_FUNCTION kSetupUiStart[] = {ApplyCsmDefaults};
 
 // Entries whose own signature differs from their hook's handler shape.
 constexpr HOOK_PLAIN kPostPasswordEntry = +[]() -> UINTN { return HookPostPassword(); };
@@ -90,8 +92,7 @@ constexpr HOOK_TABLE_ENTRY kHookRows[] = {
     {HOOK_POST_SCREEN_DRAWN, HookEntry<HOOK_POST_SCREEN_DRAWN>, kPostScreenDrawn},
     {HOOK_RESERVED_24, HookEntryWithArgs<HOOK_RESERVED_24>, kNone},
     {HOOK_LOGO_DISMISSED, HookEntry<HOOK_LOGO_DISMISSED>, kNone},
-    // The CSM settings kept consistent with secure boot, the front-end service installed.
-    {HOOK_SETUP_UI_START, HookEntry<HOOK_SETUP_UI_START>, {}},
+    {HOOK_SETUP_UI_START, HookEntry<HOOK_SETUP_UI_START>, kSetupUiStart},
     {HOOK_RESERVED_27, HookEntry<HOOK_RESERVED_27>, {}},
 };
 static_assert(HookTableIsWellFormed(kHookRows));
