@@ -120,6 +120,13 @@ class HddSecurityTest : public ::testing::Test {
   void Enter() {
     Later([](PlatformKeyboard& k) { k.Press(0, u'\r'); });
   }
+  // In ASCII or UTF-16.
+  bool InMemory(const std::string& text) {
+    std::vector<UINT8> wide;
+    for (const char c : text) wide.insert(wide.end(), {static_cast<UINT8>(c), 0});
+    const auto* ascii = reinterpret_cast<const UINT8*>(text.data());
+    return platform_.Memory().Holds({ascii, text.size()}) || platform_.Memory().Holds(wide);
+  }
   bool Reported(EFI_STATUS_CODE_VALUE value) {
     for (const auto& code : platform_.DebugLog().StatusCodes())
       if (code.Value == value) return true;
@@ -159,11 +166,12 @@ TEST_F(HddSecurityTest, ThreeWrongUserPasswordsLeadToTheMasterWhichUnlocks) {
   EXPECT_EQ(gHddDrives[0].UnlockedByMaster, 1);
   EXPECT_FALSE(Reported(0x03051004));
 
-  // Nothing asks twice, and the freeze ends the unlock password's life.
+  // Until the freeze the drive's unlock password is kept, to clear it later in setup; after it,
+  // no memory the driver holds or has freed shows any form of the passwords typed.
+  EXPECT_TRUE(InMemory("MASTER"));
   HddSecurityFreezeAll();
   EXPECT_TRUE(drive.Status & HddStatus::Frozen);
-  const UINT8 zeros[kHddPasswordBytes] = {};
-  EXPECT_EQ(std::memcmp(gHddDrives[0].UnlockPassword, zeros, sizeof(zeros)), 0);
+  for (const char* typed : {"MASTER", "master", "THREE", "three"}) EXPECT_FALSE(InMemory(typed)) << typed;
 }
 
 TEST_F(HddSecurityTest, EscapeLeavesFiveMasterTriesAndFailureKeepsTheDriveLocked) {
