@@ -14,6 +14,7 @@
 #include "core/support/wide_string.h"
 #include "core/variables/var_cache.h"
 #include "resources/string_ids.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "textui/text_services.h"
 #include "uefi/device_path.h"
@@ -296,6 +297,7 @@ void ShowAndWait(EFI_STRING_ID id) {
 }
 
 void PromptUnlock(HDD_DRIVE_RECORD* drive) {
+  DebugPrint(DebugLevel::Info, "hdd: asking for the password of %s\n", drive->Name);
   gST->ConIn->Reset(gST->ConIn, FALSE);
   SignalProtocolGuid(&HDD_PASSWORD_PROMPT_START_SIGNAL_GUID);
   Secret text((kHddPasswordCharacters + 1) * sizeof(CHAR16));
