@@ -1,6 +1,7 @@
 #include "boot/drive_security/hdd_security.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/browser/questions.h"
 #include "core/hii/hii_strings.h"
@@ -16,6 +17,7 @@
 #include "resources/string_ids.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
+#include "textui/draw.h"
 #include "textui/text_services.h"
 #include "uefi/device_path.h"
 #include "uefi/protocol/disk_info.h"
@@ -218,10 +220,49 @@ EFI_STATUS SetDrivePassword(UINT32 index, const CHAR16* text, HDD_PASSWORD_KIND 
 
 // ---- the POST prompt -----------------------------------------------------------------------
 
-void PrintLine(UINTN row, const CHAR16* text) {
+// The prompt is a framed box in the middle of the text screen; rows count inside the box.
+constexpr UINTN kBoxWidth = 66;  // the longest message with a margin on both sides
+constexpr UINTN kBoxRows = 9;
+UINTN gBoxLeft = 0, gBoxTop = 0;
+
+void PlaceBox() {
+  UINTN columns = 80, rows = 25;
+  gST->ConOut->QueryMode(gST->ConOut, gST->ConOut->Mode->Mode, &columns, &rows);
+  gBoxLeft = columns > kBoxWidth ? (columns - kBoxWidth) / 2 : 0;
+  gBoxTop = rows > kBoxRows + 2 ? (rows - kBoxRows - 2) / 2 : 0;
+}
+
+void PrintAt(UINTN column, UINTN row, const CHAR16* text) {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = gST->ConOut;
-  out->SetCursorPosition(out, 0, row);
-  if (text) out->OutputString(out, const_cast<CHAR16*>(text));
+  out->SetCursorPosition(out, column, row);
+  out->OutputString(out, const_cast<CHAR16*>(text));
+}
+
+// Clears a row inside the box and writes the text two cells from its left border.
+void PrintLine(UINTN row, const CHAR16* text) {
+  CHAR16 blank[kBoxWidth - 1];
+  for (UINTN i = 0; i + 1 < std::size(blank); ++i) blank[i] = u' ';
+  blank[std::size(blank) - 1] = 0;
+  PrintAt(gBoxLeft + 1, gBoxTop + 1 + row, blank);
+  if (text) PrintAt(gBoxLeft + 2, gBoxTop + 1 + row, text);
+}
+
+void DrawFrame(const CHAR16* title) {
+  CHAR16 line[kBoxWidth + 1];
+  for (UINTN row = 0; row < kBoxRows + 2; ++row) {
+    const bool edge = row == 0 || row == kBoxRows + 1;
+    for (UINTN i = 0; i < kBoxWidth; ++i) line[i] = edge ? BoxChar::Horizontal : u' ';
+    line[0] = row == 0 ? BoxChar::TopLeft : row == kBoxRows + 1 ? BoxChar::BottomLeft : BoxChar::Vertical;
+    line[kBoxWidth - 1] = row == 0 ? BoxChar::TopRight : row == kBoxRows + 1 ? BoxChar::BottomRight : BoxChar::Vertical;
+    line[kBoxWidth] = 0;
+    PrintAt(gBoxLeft, gBoxTop + row, line);
+  }
+  const UINTN titleLength = WideStrLen(title);
+  if (titleLength + 4 < kBoxWidth) {
+    PrintAt(gBoxLeft + (kBoxWidth - titleLength - 2) / 2, gBoxTop, u" ");
+    PrintAt(gBoxLeft + (kBoxWidth - titleLength) / 2, gBoxTop, title);
+    PrintAt(gBoxLeft + (kBoxWidth + titleLength) / 2, gBoxTop, u" ");
+  }
 }
 
 void PrintOwn(UINTN row, EFI_STRING_ID id) {
@@ -244,13 +285,13 @@ void WaitForEnter() {
 }
 
 constexpr UINT16 kScanEscape = 0x17;
-constexpr UINTN kTitleRow = 2, kPromptRow = 4, kEntryRow = 5, kHintRow = 6, kMessageRow = 8;
+constexpr UINTN kPromptRow = 1, kEntryRow = 2, kHintRow = 3, kMessageRow = 6;
 
 // Reads a masked password of up to 32 characters; false on Esc.
 bool ReadPassword(Secret* text) {
   CHAR16* chars = text->Wide();
   UINTN length = 0;
-  PrintLine(kEntryRow, u"                                  ");
+  PrintLine(kEntryRow, nullptr);
   for (;;) {
     const EFI_INPUT_KEY key = WaitKey();
     if (key.ScanCode == kScanEscape) return false;
@@ -264,7 +305,6 @@ bool ReadPassword(Secret* text) {
     }
     CHAR16 mask[kHddPasswordCharacters + 1] = {};
     for (UINTN i = 0; i < length; ++i) mask[i] = u'*';
-    PrintLine(kEntryRow, u"                                  ");
     PrintLine(kEntryRow, mask);
   }
 }
@@ -276,14 +316,15 @@ bool AttemptsExhausted(const HDD_DRIVE_RECORD& drive) {
 
 void NewBox(const HDD_DRIVE_RECORD& drive) {
   gST->ConOut->ClearScreen(gST->ConOut);
-  PrintLine(kTitleRow, drive.Name);
+  PlaceBox();
+  DrawFrame(drive.Name);
 }
 
 enum class TRY : UINT8 { Unlocked, Refused, Escaped, Exhausted };
 
 TRY TryPassword(HDD_DRIVE_RECORD* drive, Secret* text, HDD_PASSWORD_KIND kind) {
   if (AttemptsExhausted(*drive)) return TRY::Exhausted;
-  PrintLine(kMessageRow, u"                                                              ");
+  PrintLine(kMessageRow, nullptr);
   PrintOwn(kPromptRow, kind == HddUserPassword ? STR_HDD_ENTER_USER : STR_HDD_ENTER_MASTER);
   if (kind == HddUserPassword) PrintOwn(kHintRow, STR_HDD_ESC_FOR_MASTER);
   MemWipe(text->Data(), text->Size());
