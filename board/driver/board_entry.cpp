@@ -3,6 +3,7 @@
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
 #include "board/standins/key_code_input.h"
+#include "board/standins/platform_peers.h"
 #include "board/standins/secure_drive.h"
 #include "board/standins/setup_forms.h"
 #include "board/standins/variable_shadow.h"
@@ -18,5 +19,10 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   PublishSetupForms();
   InstallDefaultStores();
   InstallSecureDrive();
+  InstallLegacyBios();
+  InstallRepairableController();
+  InstallKeyService();
+  InstallTpmSetup();
+  InstallRegisterAccess();
   return EFI_SUCCESS;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/standins/platform_peers.h"
 #include "build_settings.h"
 #include "core/forms/app_data.h"
 #include "tests/platform/platform.h"
@@ -154,6 +155,43 @@ TEST_F(KeyScanTest, AnInvalidStoreEndsTheScanWithNothingWritten) {
   Set(u"PK", EFI_GLOBAL_VARIABLE_GUID, ReadFile("one.esl"));
   ScanSecureBootKeys();
   EXPECT_TRUE(Present().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The emulator's firmware package ships a variable store with enrolled keys: each of its X.509
+// signature lists must pass the validation, and the first two certificates are the ones the
+// build knows, by the digest the board's key service computes.
+TEST(EnrolledKeys, TheFirmwarePackagesListsAreValidAndItsCertificatesKnown) {
+  std::ifstream in("/usr/share/OVMF/OVMF_VARS_4M.ms.fd", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no variable store with enrolled keys";
+  const Store image(std::istreambuf_iterator<char>(in), {});
+  const auto* x509 = reinterpret_cast<const UINT8*>(&EFI_CERT_X509_GUID);
+  std::vector<Store> lists;
+  for (UINTN at = 0; at + 28 <= image.size(); ++at) {
+    if (std::memcmp(image.data() + at, x509, sizeof(EFI_GUID)) != 0) continue;
+    const UINT32 size = ReadU32(image, at + kSizeField);
+    if (size < kMinCertificateListSize || size > kMaxKeyStoreSize || at + size > image.size()) continue;
+    lists.emplace_back(image.begin() + at, image.begin() + at + size);
+  }
+  ASSERT_GE(lists.size(), 2u);
+  const auto known = [](std::span<const UINT8> data) {
+    UINT8 digest[32];
+    const std::span<const UINT8> blocks[] = {data};
+    Sha256(blocks, digest);
+    for (const auto& expected : BuildSettings::kKnownCertificateDigests)
+      if (std::memcmp(expected, digest, sizeof(digest)) == 0) return true;
+    return false;
+  };
+  for (UINTN i = 0; i < lists.size(); ++i) {
+    UINTN count = 0;
+    EXPECT_EQ(ValidateSignatureLists(lists[i], &count), EFI_SUCCESS) << "list " << i;
+    EXPECT_EQ(count, 1u);
+    const KEY_STORE_STATUS status = ClassifyKeyStore(lists[i], {}, known);
+    EXPECT_EQ(status, i < 2 ? KEY_STORE_STATUS::KnownCertificate : KEY_STORE_STATUS::Present) << "list " << i;
+  }
 }
 
 }  // namespace
