@@ -1,4 +1,4 @@
-// Legacy boot options: a Boot#### whose path starts with a BIOS boot specification node stands
+// Legacy boot options: a Boot#### whose path starts with a BBS (BIOS boot) node stands
 // for every BBS device of one type. The order of the devices in each group is kept in
 // LegacyDevOrder (disabled ones flagged there and listed by path in DisabledDevs); this module
 // builds the groups' device lists from the Legacy BIOS's BBS table, keeps LegacyDevOrder in step

@@ -1,5 +1,5 @@
-// Legacy BIOS protocol of the Compatibility Support Module (Intel CSM Specification 0.97): the
-// parts this driver uses, the BIOS boot specification table and the legacy boot.
+// Legacy BIOS protocol of the Compatibility Support Module, version 0.97: the parts this driver
+// uses, the BBS (BIOS boot) device table and the legacy boot.
 #pragma once
 
 #include "uefi/base.h"
@@ -9,7 +9,7 @@ constexpr EFI_GUID EFI_LEGACY_BIOS_PROTOCOL_GUID = {
     0xDB9A1E3D, 0x45CB, 0x4ABB, {0x85, 0x3B, 0xE5, 0x38, 0x7F, 0xDB, 0x2E, 0x2D}};
 
 #pragma pack(push, 1)
-// One BIOS boot specification device.
+// One BBS (BIOS boot) device.
 struct BBS_TABLE {
   UINT16 BootPriority;
   UINT32 Bus;
