@@ -6,6 +6,7 @@
 #include "boot/device_names/device_names.h"
 #include "boot/drive_security/hdd_security.h"
 #include "boot/platform_hooks/edid_mode.h"
+#include "boot/platform_hooks/legacy_region.h"
 #include "boot/platform_hooks/platform_hooks.h"
 #include "boot/post/post_hooks.h"
 #include "boot/secure_boot/secure_boot_keys.h"
@@ -29,10 +30,9 @@ constexpr HOOK_FUNCTION kSetupEnter[] = {DecorateBootOptionNames};
 // The quiet-boot screen's own drawing and its large-screen logo go around these.
 constexpr HOOK_FUNCTION kQuietBootScreen[] = {RunPendingReset, SignalConsoleInReady};
 constexpr HOOK_FUNCTION kPostScreenDrawn[] = {SignalConsoleInReady};
-// Then the legacy block cleared.
-constexpr HOOK_FUNCTION kBeforeLegacyBoot[] = {SetGraphicsModeFromEdid};
-// Then the tables copied to the legacy region, the boot hook service, the OS loader when asked.
-constexpr HOOK_FUNCTION kBeforeEfiBoot[] = {SetGraphicsModeFromEdid, CallBootHookBefore};
+constexpr HOOK_FUNCTION kBeforeLegacyBoot[] = {SetGraphicsModeFromEdid, ClearLegacyBlock};
+// Then the OS loader when asked.
+constexpr HOOK_FUNCTION kBeforeEfiBoot[] = {SetGraphicsModeFromEdid, CopyTablesToLegacyRegion, CallBootHookBefore};
 constexpr HOOK_FUNCTION kAfterLegacyBoot[] = {DeleteLastBoot, RetryLegacyBoot};
 constexpr HOOK_FUNCTION kAfterEfiBoot[] = {CallBootHookAfter};
 // Then the ATA feature set on qualifying drives.
