@@ -108,8 +108,9 @@ std::optional<LEGACY_GROUP_VIEW> CachedGroupOf(const BOOT_OPTION& option) {
 
 CHAR16* OwnString(EFI_STRING_ID id) { return HiiLoadString(kOwnStrings, id, nullptr); }
 
-CHAR16* FormatOwn(EFI_STRING_ID id, ...) {
-  const PoolPtr<CHAR16> format(OwnString(id));
+// The id is a UINT32: a narrower parameter before the variable arguments would be promoted.
+CHAR16* FormatOwn(UINT32 id, ...) {
+  const PoolPtr<CHAR16> format(OwnString(static_cast<EFI_STRING_ID>(id)));
   if (!format) return nullptr;
   auto* text = static_cast<CHAR16*>(PoolAllocZeroed(kLegacyDeviceNameCharacters * sizeof(CHAR16)));
   if (!text) return nullptr;
