@@ -21,3 +21,9 @@ set(VEMO_CONSOLE_LOCK_PASSWORD "Qw7Tz2Rk9Lm")    # 11 characters
 set(VEMO_UPDATE_HOSTS "update.vemo.test;mirror.vemo.test")
 set(VEMO_UPDATE_INDEX_PATH "/vemo/index.txt")
 set(VEMO_DNS_RESOLVER "10.0.2.3")
+
+# The two certificates the secure-boot page marks as known, by the SHA-256 digest of their DER
+# bytes. These are the emulator's enrolled key-exchange and signature-database certificates; a
+# board ships its own.
+set(VEMO_KNOWN_CERTIFICATE_DIGEST_1 "e8e95f0733a55e8bad7be0a1413ee23c51fcea64b3c8fa6a786935fddcc71961")
+set(VEMO_KNOWN_CERTIFICATE_DIGEST_2 "48e99b991f57fc52f76149599bff0a58c47154229b9f8d603ac40d3500248507")

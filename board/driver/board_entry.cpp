@@ -4,6 +4,8 @@
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
 #include "board/standins/key_code_input.h"
+#include "board/standins/platform_peers.h"
+#include "board/standins/secure_drive.h"
 #include "board/standins/setup_forms.h"
 #include "board/standins/stock_boot_logo.h"
 #include "board/standins/variable_shadow.h"
@@ -21,5 +23,11 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallFirmwareVersion();
   SetDisplayModeDefault();
   RemoveStockBootLogoTables();
+  InstallSecureDrive();
+  InstallLegacyBios();
+  InstallRepairableController();
+  InstallKeyService();
+  InstallTpmSetup();
+  InstallRegisterAccess();
   return EFI_SUCCESS;
 }

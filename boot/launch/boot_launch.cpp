@@ -1,6 +1,6 @@
 #include "boot/launch/boot_launch.h"
 
-#include "boot/launch/driver_health_gate.h"
+#include "boot/health/driver_health.h"
 #include "boot/options/boot_options.h"
 #include "boot/platform/platform_handlers.h"
 #include "core/hooks/hooks.h"
@@ -196,10 +196,10 @@ EFI_STATUS LegacyLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
   }
   HookInvoke(HOOK_BEFORE_LEGACY_BOOT, nullptr);
   RemoveBgrtTable();
-  EFI_LEGACY_BIOS_PROTOCOL* legacy = LocateLegacyBios();
   EFI_STATUS status = EFI_UNSUPPORTED;
-  if (legacy) {
-    status = legacy->LegacyBoot(legacy, const_cast<EFI_DEVICE_PATH_PROTOCOL*>(devicePath), 0, nullptr);
+  if (LocateLegacyBios() == EFI_SUCCESS) {
+    auto* bbsPath = reinterpret_cast<BBS_BBS_DEVICE_PATH*>(const_cast<EFI_DEVICE_PATH_PROTOCOL*>(devicePath));
+    status = gLegacyBios->LegacyBoot(gLegacyBios, bbsPath, 0, nullptr);
     if (EFI_ERROR(status)) ShowBootViolation(status);
   }
   HookInvoke(HOOK_AFTER_LEGACY_BOOT, nullptr);
@@ -299,12 +299,6 @@ void WatchShellStart() {
       gShellWatch[i] = nullptr;
     }
   }
-}
-
-EFI_LEGACY_BIOS_PROTOCOL* LocateLegacyBios() {
-  void* interface = nullptr;
-  if (EFI_ERROR(gBS->LocateProtocol(&EFI_LEGACY_BIOS_PROTOCOL_GUID, nullptr, &interface))) return nullptr;
-  return static_cast<EFI_LEGACY_BIOS_PROTOCOL*>(interface);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ExpandHardDrivePath(const EFI_DEVICE_PATH_PROTOCOL* shortPath) {

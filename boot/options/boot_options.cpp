@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/legacy/legacy_groups.h"
 #include "boot/options/cached_variables.h"
 #include "boot/options/key_options.h"
 #include "boot/options/load_option.h"
@@ -247,6 +248,7 @@ EFI_STATUS RepairOrder(const BOOT_OPTION_TABLE& table, const CHAR16* orderName) 
 
 void RepairBootOrder() {
   RepairOrder(gBootOptionTable, u"BootOrder");
+  BuildLegacyGroups();
   VarCacheReloadVariable(VAR_INDEX_BOOT_ORDER);
   VarCacheReloadVariable(VAR_INDEX_LEGACY_ORDER);
   SetCount(u"BootManager", BOOT_MANAGER_VARIABLE_GUID, gBootOptionTable.Count);
@@ -388,7 +390,9 @@ bool BootOptionIsHidden(const BOOT_OPTION& option) { return (option.Attributes &
 
 // A legacy group is named after its devices' kind by the legacy order module, which is not
 // there yet: until it is, the group shows its stored description.
-const CHAR16* BootOptionGetName(const BOOT_OPTION& option) { return option.Description; }
+const CHAR16* BootOptionGetName(const BOOT_OPTION& option) {
+  return BootOptionIsLegacyGroup(option) ? LegacyGroupGetName(option) : option.Description;
+}
 
 bool BootOptionIsDisabled(const BOOT_OPTION& option, bool checkOrder) {
   if (!checkOrder) return !IsActive(option);
@@ -430,11 +434,11 @@ const CHAR16* BootListGetEntryName(UINT16 index, bool inBootOrder) {
   return BootOptionGetName(*entry.Option);
 }
 
-// A device of a legacy group follows its group here until the legacy order module answers
-// for each device.
 bool BootListIsEntryDisabled(UINT16 index, bool inBootOrder, bool checkOrder) {
   const BOOT_LIST_ENTRY entry = BootListGetEntry(index, inBootOrder);
-  return !entry.Option || BootOptionIsDisabled(*entry.Option, checkOrder);
+  if (!entry.Option) return true;
+  if (entry.Device != kNoLegacyDevice) return LegacyDeviceIsDisabled(*entry.Option, entry.Device, checkOrder);
+  return BootOptionIsDisabled(*entry.Option, checkOrder);
 }
 
 CHAR16* BootDeviceSizeText(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {

@@ -1,6 +1,6 @@
-// Platform services around the POST screen and booting: the boot-logo table's life, the
-// graphics mode from the display's EDID, and firmware-volume RAW sections (the last declared for
-// the setup core in core/startup/platform_services.h).
+// Platform services around the POST screen and booting: the boot-logo table's life and
+// firmware-volume RAW sections (the last declared for the setup core in
+// core/startup/platform_services.h).
 #pragma once
 
 #include "uefi/base.h"
@@ -9,7 +9,3 @@
 // and the image it points to are freed and forgotten.
 void RemoveBgrtTable();
 
-// With the display's EDID and a password record asking for it (display mode 2), sets the mode
-// of the display's preferred size, else one of the same aspect, else 1024 x 768, and clears the
-// screen.
-UINTN SetGraphicsModeFromEdid();

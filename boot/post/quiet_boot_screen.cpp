@@ -1,4 +1,5 @@
 #include "boot/platform/platform_handlers.h"
+#include "boot/platform_hooks/edid_mode.h"
 #include "boot/post/post_hooks.h"
 #include "core/hii/hii_strings.h"
 #include "core/post/boot_logo.h"

@@ -342,8 +342,7 @@ PASS_RESULT BootPass(EFI_STATUS status) {
 // At the user's level setup is not offered: the firmware's legacy boot is tried where there
 // is one.
 void TryLegacyBoot() {
-  EFI_LEGACY_BIOS_PROTOCOL* legacy = LocateLegacyBios();
-  if (legacy) legacy->LegacyBoot(legacy, nullptr, 0, nullptr);
+  if (LocateLegacyBios() == EFI_SUCCESS) gLegacyBios->LegacyBoot(gLegacyBios, nullptr, 0, nullptr);
 }
 
 // The POST screen is set up now when no console brought it earlier; from here on the loop

@@ -28,5 +28,6 @@ EFI_STATUS ProcessBootFlowFailure();
 // Which passwords are installed: bit 0 the user's, bit 1 the administrator's.
 UINT32 GetInstalledPasswords();
 
-// The Legacy BIOS protocol; null on firmware without one.
-EFI_LEGACY_BIOS_PROTOCOL* LocateLegacyBios();
+// Locates the Legacy BIOS once and keeps it in gLegacyBios; an error on firmware without one.
+EFI_STATUS LocateLegacyBios();
+extern EFI_LEGACY_BIOS_PROTOCOL* gLegacyBios;

@@ -68,13 +68,13 @@ EFI_STATUS LegacyBbsTable(BBS_TABLE_VIEW* table) {
       gBS->LocateProtocol(&EFI_LEGACY_BIOS_PROTOCOL_GUID, nullptr, reinterpret_cast<void**>(&legacyBios));
   if (EFI_ERROR(status)) return status;
   UINT16 hddCount = 0;
-  void* hddInfo = nullptr;
+  HDD_INFO* hddInfo = nullptr;
   UINT16 bbsCount = 0;
-  void* bbs = nullptr;
+  BBS_TABLE* bbs = nullptr;
   status = legacyBios->GetBbsInfo(legacyBios, &hddCount, &hddInfo, &bbsCount, &bbs);
   if (EFI_ERROR(status)) return status;
   if (!bbs) bbsCount = 0;
-  *table = {Bytes(static_cast<const UINT8*>(bbs), UINTN{bbsCount} * kBbsTableEntrySize), bbsCount};
+  *table = {Bytes(reinterpret_cast<const UINT8*>(bbs), UINTN{bbsCount} * kBbsTableEntrySize), bbsCount};
   return EFI_SUCCESS;
 }
 

@@ -173,3 +173,33 @@ EFI_STATUS PlatformMemory::GetMemoryMap(UINTN* mapSize, EFI_MEMORY_DESCRIPTOR* m
   *mapKey = mapKey_;
   return EFI_SUCCESS;
 }
+
+namespace {
+
+bool RegionHolds(const void* address, UINTN size, std::span<const UINT8> bytes) {
+  if (bytes.empty() || size < bytes.size()) return false;
+  const auto* region = static_cast<const UINT8*>(address);
+  for (UINTN at = 0; at + bytes.size() <= size; ++at) {
+    if (memcmp(region + at, bytes.data(), bytes.size()) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PlatformMemory::Holds(std::span<const UINT8> bytes) const {
+  for (const auto& [address, block] : pool_) {
+    if (RegionHolds(address, block.Size, bytes)) return true;
+  }
+  for (const auto& [address, block] : pages_) {
+    if (RegionHolds(address, block.Size, bytes)) return true;
+  }
+  // Freed blocks stay poisoned for the address sanitizer; look at them unpoisoned.
+  for (const auto& [address, size] : freed_) {
+    ASAN_UNPOISON_MEMORY_REGION(address, size);
+    const bool held = RegionHolds(address, size, bytes);
+    ASAN_POISON_MEMORY_REGION(address, size);
+    if (held) return true;
+  }
+  return false;
+}

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class PlatformMemory {
   std::vector<PLATFORM_MEMORY_BLOCK> LiveBlocks(UINT64 sinceMark = 0) const;
   std::string DescribeLive(UINT64 sinceMark = 0) const;
   bool IsLivePool(const void* address) const { return pool_.count(const_cast<void*>(address)) != 0; }
+  // Whether the bytes occur anywhere in the pool and pages the product holds or has freed and
+  // not yet reused: what a dump of memory would show.
+  bool Holds(std::span<const UINT8> bytes) const;
 
   // The platform's own allocations: false means the caller must report EFI_OUT_OF_RESOURCES.
   bool TakeAllocation();

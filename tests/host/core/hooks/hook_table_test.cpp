@@ -31,8 +31,12 @@ TEST(HookTable, EncodesPasswordsAndMapsKeysThroughItsDefaults) {
 }
 
 TEST(HookTable, HooksWithoutHandlersRunNothingNotEvenTheirDefault) {
-  // The POST password gate has no handlers yet: nothing draws over the screen.
-  EXPECT_EQ(HookPostPassword(), 0);
+  // A row with an empty list runs nothing, not even the default.
+  HookInvoke(
+      HOOK_RESERVED_27, +[]() -> UINTN {
+        ADD_FAILURE() << "the default of a hook that has a row ran";
+        return 0;
+      });
   ASSERT_TRUE(HookFindRange(HOOK_RESERVED_27).has_value());
   EXPECT_TRUE(HookFindRange(HOOK_RESERVED_27)->empty());
   EXPECT_EQ(HookFindRange(HOOK_BOOT_PROCEED)->size(), 1u);  // DoNothing

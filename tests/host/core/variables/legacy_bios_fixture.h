@@ -22,12 +22,12 @@ class LegacyBios {
   }
 
  private:
-  static EFI_STATUS EFIAPI GetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL*, UINT16* hddCount, void** hddInfo, UINT16* bbsCount,
-                                      void** bbsTable) {
+  static EFI_STATUS EFIAPI GetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL*, UINT16* hddCount, HDD_INFO** hddInfo, UINT16* bbsCount,
+                                      BBS_TABLE** bbsTable) {
     *hddCount = 0;
     *hddInfo = nullptr;
     *bbsCount = static_cast<UINT16>(gSelf->table_.size() / kBbsTableEntrySize);
-    *bbsTable = gSelf->table_.data();
+    *bbsTable = reinterpret_cast<BBS_TABLE*>(gSelf->table_.data());
     return EFI_SUCCESS;
   }
   static inline LegacyBios* gSelf = nullptr;
