@@ -220,7 +220,7 @@ void FileRefreshDevices() {
   LocateTable(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID, &gDevices.FileSystems);
   if (gDevices.FileSystems.Count == 0) return;
   gDevices.VolumeInfo =
-      static_cast<EFI_FILE_SYSTEM_INFO**>(PoolAllocZeroed(gDevices.FileSystems.Count * sizeof(EFI_FILE_SYSTEM_INFO*)));
+      static_cast<EFI_FILE_SYSTEM_INFO**>(PoolAllocZeroed(gDevices.FileSystems.Count * sizeof(gDevices.VolumeInfo[0])));
   if (!gDevices.VolumeInfo) return;
   for (UINTN i = 0; i < gDevices.FileSystems.Count; ++i) {
     EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* fileSystem = FileSystemOf(gDevices.FileSystems.Handles[i]);
@@ -258,7 +258,7 @@ FILE_ACCESS_STREAM* FileOpen(const char* name, UINT64 mode) {
 FILE_ACCESS_STREAM* FileOpenForRead(const char* name) { return FileOpen(name, EFI_FILE_MODE_READ); }
 
 UINTN FileRead(FILE_ACCESS_STREAM* stream, void* buffer, UINTN count) {
-  if (!stream || (!buffer && count != 0)) return 0;
+  if (!stream || !buffer || count == 0) return 0;
   if (stream->Kind == FILE_ACCESS_MEMORY) {
     if (count > stream->Size - stream->Position) return 0;
     const UINT8* source = stream->Data + stream->Position;

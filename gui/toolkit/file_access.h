@@ -6,6 +6,9 @@
 // System handles) or "LABEL:\path" (the start of the volume's label; "_" stands for a space).
 #pragma once
 
+#include <ft2build.h>
+#include FT_TYPES_H
+
 #include "uefi/base.h"
 #include "uefi/device_path.h"
 #include "uefi/protocol/block_io.h"
@@ -75,3 +78,9 @@ EFI_STATUS FileHandleRead(FILE_ACCESS_HANDLE* record, void* buffer, UINTN* count
 EFI_STATUS FileHandleSeek(FILE_ACCESS_HANDLE* record, INT64 offset, UINT32 whence);
 UINT64 FileHandleGetSize(const FILE_ACCESS_HANDLE* record);
 EFI_STATUS FileHandleClose(FILE_ACCESS_HANDLE* record);
+
+// The font engine's memory, over the boot-services pool. A reallocation keeps the smaller of
+// the old and new sizes; a failed one leaves the old block as it was.
+void* FtMemoryAlloc(struct FT_MemoryRec_* memory, FT_Long size);
+void* FtMemoryRealloc(struct FT_MemoryRec_* memory, FT_Long currentSize, FT_Long newSize, void* block);
+void FtMemoryFree(struct FT_MemoryRec_* memory, void* block);

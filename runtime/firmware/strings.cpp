@@ -29,6 +29,13 @@ char* __cdecl strcat(char* destination, const char* source) {
   return destination;
 }
 
+char* __cdecl strchr(const char* text, int character) {
+  for (;; ++text) {
+    if (*text == static_cast<char>(character)) return const_cast<char*>(text);
+    if (*text == '\0') return nullptr;
+  }
+}
+
 char* __cdecl strrchr(const char* text, int character) {
   const char* last = nullptr;
   for (;; ++text) {

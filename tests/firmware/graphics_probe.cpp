@@ -15,12 +15,23 @@
 #include "runtime/efi_globals.h"
 #include "runtime/image_entry.h"
 #include "uefi/protocol/graphics_output.h"
+#include "uefi/runtime_services.h"
 
 namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 200;
 constexpr UINTN kHoldMicroseconds = 60 * 1000 * 1000;
+
+// The figures, kept in a variable for whoever runs the probe.
+constexpr EFI_GUID kProbeVariableGuid = {0x6A1E0C52, 0x3B7D, 0x4F0A, {0x9C, 0x21, 0x5E, 0x8D, 0x44, 0x17, 0xB2, 0x90}};
+struct PROBE_FIGURES {
+  UINT32 InkedPixels;
+  UINT32 PngBytes;
+  INT32 RowsDecoded;
+  INT32 RowsOfDamagedCopy;  // -1: refused
+};
+static_assert(sizeof(PROBE_FIGURES) == 16);
 
 struct PngSink {
   UINT8* Data = nullptr;
@@ -159,6 +170,9 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
              u"%d pixels inked; PNG of %d bytes; %d rows decoded back; corrupted copy: %d\r\n",
              inked, static_cast<UINT32>(pngSize), rows, corruptRows);
   gST->ConOut->OutputString(gST->ConOut, report);
+  PROBE_FIGURES figures = {inked, static_cast<UINT32>(pngSize), rows, corruptRows};
+  gRT->SetVariable(const_cast<CHAR16*>(u"GraphicsProbe"), const_cast<EFI_GUID*>(&kProbeVariableGuid),
+                   EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(figures), &figures);
   face->unref();
   // Hold the picture long enough to be looked at or captured.
   gBS->Stall(kHoldMicroseconds);

@@ -1,8 +1,10 @@
 // The graphics libraries as the product builds them: Skia draws text in every script of the
 // strings with the built-in font through FreeType, and libpng writes and reads PNG, refusing a
 // damaged one through its error recovery.
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include FT_FREETYPE_H
 
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "SkSurface.h"
 #include "SkTypeface.h"
 #include "gui/toolkit/builtin_font.h"
+#include "tests/platform/platform.h"
 
 namespace {
 
@@ -115,6 +118,7 @@ const char16_t* const kScripts[] = {u"Einstellungen: Sécurité", u"Утилит
 }  // namespace
 
 TEST(GraphicsLibraries, TextOfEveryScriptDrawsInItsColourWithTheBuiltInFont) {
+  Platform platform;  // the font engine takes its memory from the pool
   sk_sp<SkTypeface> face = BuiltinTypeface();
   ASSERT_TRUE(face);
   constexpr int kLines = sizeof(kScripts) / sizeof(kScripts[0]);
@@ -198,4 +202,30 @@ TEST(GraphicsLibraries, PngRoundTripsAndDamagedDataIsRefused) {
     Pixels out;
     EXPECT_FALSE(DecodePng(damage.Bytes, &out)) << damage.What;
   }
+}
+
+TEST(GraphicsLibraries, FontEngineOpensFontsByNameThroughTheFileLayer) {
+  Platform platform;
+  const EFI_HANDLE volume = platform.FileSystems().Add(u"FONTS");
+  platform.FileSystems().PutFile(volume, u"\\fonts\\copy.ttf",
+                                 std::vector<UINT8>(gBuiltinFontData, gBuiltinFontData + gBuiltinFontDataSize));
+  platform.FileSystems().PutFile(volume, u"\\fonts\\junk.ttf", std::vector<UINT8>(300, 0x5A));
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+
+  for (const char* name : {"DroidSans.ttf", "file://fonts\\copy.ttf"}) {
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, name, 0, &face), 0) << name;
+    EXPECT_GT(face->num_glyphs, 1000) << name;
+    EXPECT_NE(FT_Get_Char_Index(face, U'设'), 0u) << name;
+    EXPECT_EQ(FT_Set_Pixel_Sizes(face, 0, 16), 0);
+    EXPECT_EQ(FT_Load_Char(face, U'Ж', FT_LOAD_RENDER), 0);
+    EXPECT_GT(face->glyph->bitmap.rows, 8u);
+    FT_Done_Face(face);
+  }
+  FT_Face face = nullptr;
+  EXPECT_EQ(FT_New_Face(library, "file://fonts\\missing.ttf", 0, &face), FT_Err_Cannot_Open_Resource);
+  EXPECT_NE(FT_New_Face(library, "file://fonts\\junk.ttf", 0, &face), 0);
+  EXPECT_EQ(FT_Done_FreeType(library), 0);
+  EXPECT_EQ(platform.FileSystems().OpenFileCount(), 0u);
 }
