@@ -30,6 +30,10 @@ constexpr char kFileScheme[] = "file://";
 constexpr UINTN kFileSchemeLength = sizeof(kFileScheme) - 1;
 constexpr UINTN kVolumePathMax = 512;
 
+struct VOLUME_SEEN {
+  EFI_FILE_SYSTEM_INFO* Info;  // null when unreadable
+};
+
 struct HANDLE_TABLE {
   EFI_HANDLE* Handles = nullptr;
   UINTN Count = 0;
@@ -41,7 +45,7 @@ struct DEVICE_TABLES {
   HANDLE_TABLE FirmwareVolumes;
   HANDLE_TABLE LoadFile;
   HANDLE_TABLE FileSystems;
-  EFI_FILE_SYSTEM_INFO** VolumeInfo = nullptr;  // one per file system, null when unreadable
+  VOLUME_SEEN* Volumes = nullptr;  // one per file system
 };
 
 DEVICE_TABLES gDevices;
@@ -118,9 +122,9 @@ EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* FileSystemOf(EFI_HANDLE volume) {
 }
 
 void FreeVolumeInfo() {
-  if (!gDevices.VolumeInfo) return;
-  for (UINTN i = 0; i < gDevices.FileSystems.Count; ++i) FreePool(gDevices.VolumeInfo[i]);
-  FreePoolAndClear(&gDevices.VolumeInfo);
+  if (!gDevices.Volumes) return;
+  for (UINTN i = 0; i < gDevices.FileSystems.Count; ++i) FreePool(gDevices.Volumes[i].Info);
+  FreePoolAndClear(&gDevices.Volumes);
 }
 
 // A label matches when it begins with the text, where "_" in the text stands for a space.
@@ -135,8 +139,8 @@ bool LabelBeginsWith(const CHAR16* label, const char* text, UINTN length) {
 // The number of the volume that a volume path names, or the count of volumes when none.
 UINTN VolumeNamedBy(const char* path, UINTN prefixLength) {
   const UINTN count = gDevices.FileSystems.Count;
-  for (UINTN i = 0; gDevices.VolumeInfo && i < count; ++i) {
-    const EFI_FILE_SYSTEM_INFO* info = gDevices.VolumeInfo[i];
+  for (UINTN i = 0; gDevices.Volumes && i < count; ++i) {
+    const EFI_FILE_SYSTEM_INFO* info = gDevices.Volumes[i].Info;
     if (info && LabelBeginsWith(info->VolumeLabel, path, prefixLength)) return i;
   }
   if (!StartsWithNoCase(path, "fs")) return count;
@@ -219,14 +223,13 @@ void FileRefreshDevices() {
   LocateTable(EFI_LOAD_FILE_PROTOCOL_GUID, &gDevices.LoadFile);
   LocateTable(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID, &gDevices.FileSystems);
   if (gDevices.FileSystems.Count == 0) return;
-  gDevices.VolumeInfo =
-      static_cast<EFI_FILE_SYSTEM_INFO**>(PoolAllocZeroed(gDevices.FileSystems.Count * sizeof(gDevices.VolumeInfo[0])));
-  if (!gDevices.VolumeInfo) return;
+  gDevices.Volumes = static_cast<VOLUME_SEEN*>(PoolAllocZeroed(gDevices.FileSystems.Count * sizeof(VOLUME_SEEN)));
+  if (!gDevices.Volumes) return;
   for (UINTN i = 0; i < gDevices.FileSystems.Count; ++i) {
     EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* fileSystem = FileSystemOf(gDevices.FileSystems.Handles[i]);
     EFI_FILE_PROTOCOL* root = nullptr;
     if (!fileSystem || EFI_ERROR(fileSystem->OpenVolume(fileSystem, &root))) continue;
-    gDevices.VolumeInfo[i] = ReadVolumeInfo(root);
+    gDevices.Volumes[i].Info = ReadVolumeInfo(root);
     root->Close(root);
   }
 }
