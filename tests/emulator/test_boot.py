@@ -16,11 +16,14 @@ def test_boot_next_runs_once_then_boot_order_boots_the_shell(board):
     assert board.variable("BootNext") is None
     # The shell's load options tell it to save BootCurrent to the stick: name size, data size,
     # name, vendor, attributes, data.
+    # The name shows in the directory before the shell has written the data.
+    saved = b""
     for _ in range(100):
         if "BootCurrent.bin" in board.usb_files():
-            break
+            saved = board.usb_file("BootCurrent.bin")
+            if len(saved) >= 8:
+                break
         time.sleep(0.1)
-    saved = board.usb_file("BootCurrent.bin")
     name_size, data_size = struct.unpack_from("<II", saved)
     assert saved[8:8 + name_size].decode("utf-16-le") == "BootCurrent\0"
     assert struct.unpack_from("<H", saved, 8 + name_size + 16 + 4) == (0x0100,) and data_size == 2
