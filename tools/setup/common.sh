@@ -5,6 +5,7 @@ die() { printf '%s: %s\n' "$(basename "$0")" "$*" >&2; exit 1; }
 
 install_dependencies() {
   tools/setup/install-deps.sh || die "could not install the packages in tools/setup/packages.txt"
+  tools/setup/fetch-sources.sh || die "could not fetch the sources of the graphics libraries"
 }
 
 # quiet LOG COMMAND...: runs a command with its output in LOG; on failure shows the tail and stops.
