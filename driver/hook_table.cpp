@@ -3,9 +3,9 @@
 // that nothing runs, not even its default) and names the roles that will fill it.
 #include <iterator>
 
-#include "boot/menus/boot_menus.h"
 #include "boot/device_names/device_names.h"
 #include "boot/drive_security/hdd_security.h"
+#include "boot/menus/boot_menus.h"
 #include "boot/platform_hooks/edid_mode.h"
 #include "boot/platform_hooks/legacy_region.h"
 #include "boot/platform_hooks/platform_hooks.h"

@@ -1,5 +1,6 @@
 #include "boot/launch/boot_launch.h"
 
+#include "boot/drive_security/hdd_security.h"
 #include "boot/health/driver_health.h"
 #include "boot/options/boot_options.h"
 #include "boot/platform/platform_handlers.h"
@@ -277,6 +278,8 @@ EFI_STATUS BootOptionLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath, void* lo
   EFI_STATUS status = SignalReadyToBoot();
   if (EFI_ERROR(status)) return status;
   StatusCodeReport(EFI_PROGRESS_CODE, kReadyToBootCode);
+  // Drives keep their security state fixed for the system that boots.
+  HddSecurityFreezeAll();
   if (gBootFlow == BootFlow::EndAfterFirstBoot) return HandOverLaunch(devicePath);
   gTuiScreenColumns = kBootScreenColumns;
   gTuiScreenRows = kBootScreenRows;

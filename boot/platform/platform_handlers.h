@@ -8,4 +8,3 @@
 // Uninstalls the boot-logo table before a boot that must not see it; on success the table copy
 // and the image it points to are freed and forgotten.
 void RemoveBgrtTable();
-

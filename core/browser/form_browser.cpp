@@ -10,6 +10,7 @@
 #include "core/post/boot_flow_services.h"
 #include "core/post/post_display.h"
 #include "core/post/post_screen.h"
+#include "core/post/version_strings.h"
 #include "core/setup_data/setup_data.h"
 #include "core/startup/console_arrival.h"
 #include "core/support/format.h"
@@ -71,6 +72,7 @@ void ForgetSendFormHandles() {
 void PrepareConsole() {
   gBS->RaiseTPL(TPL_HIGH_LEVEL);
   gBS->RestoreTPL(TPL_APPLICATION);
+  PublishVersionStrings();
   if (gST->ConIn) gST->ConIn->Reset(gST->ConIn, FALSE);
 }
 

@@ -8,6 +8,7 @@
 #include "core/post/post_display.h"
 #include "core/post/post_screen.h"
 #include "core/post/post_status.h"
+#include "core/post/version_strings.h"
 #include "core/startup/console_arrival.h"
 #include "core/startup/driver_entry.h"
 #include "core/startup/platform_services.h"
@@ -421,6 +422,7 @@ EFI_STATUS EFIAPI RunBootFlow() {
   gBS->RaiseTPL(TPL_HIGH_LEVEL);
   gBS->RestoreTPL(TPL_APPLICATION);
   LoadBootOptions();
+  PublishVersionStrings();
   gPostStatus = POST_STATUS_BOOT_OPTIONS_LOADED;
   UINT16 ticks = BootTimeoutTicks(ReadTimeoutSeconds());
   RaiseKeyCheck();
