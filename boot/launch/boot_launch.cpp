@@ -177,13 +177,13 @@ EFI_STATUS HandOverLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
     HookInvoke(HOOK_BEFORE_EFI_BOOT, nullptr);
     CloseShellWatch();
     RestoreLogoScreenMode();
-    SignalProtocolGuid(&BEFORE_BOOT_SIGNAL_GUID);
+    SignalProtocolGuid(&BEFORE_BOOT_SIGNAL);
     WatchShellStart();
   }
   void* interface = nullptr;
   EFI_STATUS status = gBS->LocateProtocol(&BOOT_LAUNCH_HOOK_PROTOCOL_GUID, nullptr, &interface);
   status = EFI_ERROR(status) ? EFI_UNSUPPORTED : static_cast<BOOT_LAUNCH_HOOK_PROTOCOL*>(interface)->Launch();
-  SignalProtocolGuid(&AFTER_BOOT_SIGNAL_GUID);
+  SignalProtocolGuid(&AFTER_BOOT_SIGNAL);
   return status;
 }
 
@@ -204,7 +204,7 @@ EFI_STATUS LegacyLaunch(const EFI_DEVICE_PATH_PROTOCOL* devicePath) {
     if (EFI_ERROR(status)) ShowBootViolation(status);
   }
   HookInvoke(HOOK_AFTER_LEGACY_BOOT, nullptr);
-  SignalProtocolGuid(&AFTER_BOOT_SIGNAL_GUID);
+  SignalProtocolGuid(&AFTER_BOOT_SIGNAL);
   return status;
 }
 
@@ -227,12 +227,12 @@ EFI_STATUS StartBootImage(EFI_HANDLE image, void* loadOptions, UINT64 loadOption
   }
   HookInvoke(HOOK_BEFORE_EFI_BOOT, nullptr);
   RestoreLogoScreenMode();
-  SignalProtocolGuid(&BEFORE_BOOT_SIGNAL_GUID);
+  SignalProtocolGuid(&BEFORE_BOOT_SIGNAL);
   WatchShellStart();
   const EFI_STATUS status = gBS->StartImage(image, nullptr, nullptr);
   CloseShellWatch();
   HookInvoke(HOOK_AFTER_EFI_BOOT, nullptr);
-  SignalProtocolGuid(&AFTER_BOOT_SIGNAL_GUID);
+  SignalProtocolGuid(&AFTER_BOOT_SIGNAL);
   GopClearScreen();
   if (EFI_ERROR(status)) {
     if (reportErrors) StatusCodeReport(kMajorErrorCode, kStartErrorCode);

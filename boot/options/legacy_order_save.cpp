@@ -136,7 +136,7 @@ EFI_STATUS SaveLegacyDevOrder(VAR_CACHE_ENTRY* cacheEntry) {
   UINT32 attributes = 0;
   UINTN storedSize = 0;
   const PoolPtr<UINT8> stored(
-      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &kLegacyDevOrderGuid, &attributes, &storedSize)));
+      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &LEGACY_DEV_ORDER_GUID, &attributes, &storedSize)));
   if (!stored) attributes = kOrderAttributes;
   const std::vector<LEGACY_GROUP> storedGroups = LegacyDevOrderGroups(Bytes(stored.Get(), stored ? storedSize : 0));
   const std::vector<LEGACY_GROUP> groups =
@@ -161,7 +161,7 @@ EFI_STATUS SaveLegacyDevOrder(VAR_CACHE_ENTRY* cacheEntry) {
   *cacheEntry = {cached, save.Cached.size()};
   SignalWhenChanged(stored.Get(), storedSize, save.Stored);
   EFI_STATUS status =
-      gRT->SetVariable(u"LegacyDevOrder", &kLegacyDevOrderGuid, attributes, save.Stored.size(), save.Stored.data());
+      gRT->SetVariable(u"LegacyDevOrder", &LEGACY_DEV_ORDER_GUID, attributes, save.Stored.size(), save.Stored.data());
   const EFI_STATUS paths = gRT->SetVariable(u"DisabledDevs", &kDisabledDevsGuid, kDisabledDevsAttributes,
                                             save.DisabledPaths.size(), save.DisabledPaths.data());
   // Deleting a DisabledDevs that does not exist is no failure.
@@ -189,7 +189,7 @@ EFI_STATUS LoadDefaultLegacyDevOrder(VAR_CACHE_ENTRY* buffer, const VAR_CACHE_EN
   if (!copy) return EFI_OUT_OF_RESOURCES;
   UINTN storedSize = 0;
   const PoolPtr<UINT8> stored(
-      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &kLegacyDevOrderGuid, nullptr, &storedSize)));
+      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &LEGACY_DEV_ORDER_GUID, nullptr, &storedSize)));
   SignalWhenChanged(stored.Get(), storedSize, result);
   FreePool(buffer->Buffer);
   *buffer = {copy, result.size()};

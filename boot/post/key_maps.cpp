@@ -8,7 +8,7 @@ namespace {
 
 constexpr UINT32 kEitherShift = EFI_SHIFT_STATE_VALID | 0x03;
 
-constexpr KEY_MAP_ENTRY kKeyMap[] = {
+constexpr KEY_MAP_ENTRY gKeyMapTable[] = {
     {ACTION_SELECT, u'\r', ScanCode::Null, 0},
     {ACTION_NEXT, u'\t', ScanCode::Null, 0},
     {ACTION_PREVIOUS, u'\t', ScanCode::Null, kEitherShift},
@@ -28,7 +28,7 @@ constexpr KEY_MAP_ENTRY kKeyMap[] = {
     {ACTION_HOME, 0, ScanCode::Home, 0},
     {ACTION_END, 0, ScanCode::End, 0},
 };
-static_assert(std::size(kKeyMap) == 18);
+static_assert(std::size(gKeyMapTable) == 18);
 
 // The colours of the text-mode controls, by the position of their out-parameter.
 constexpr UINT8 kControlColors[15] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
@@ -50,7 +50,7 @@ bool IsLetter(CHAR16 c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= 
 
 ACTION_CODE MapKeyToAction(KEY_RECORD* key) {
   if (!key) return ACTION_NONE;
-  for (const KEY_MAP_ENTRY& entry : kKeyMap) {
+  for (const KEY_MAP_ENTRY& entry : gKeyMapTable) {
     if (entry.UnicodeChar == key->UnicodeChar && entry.ScanCode == key->ScanCode &&
         ShiftStateMatches(key->ShiftState, entry.ShiftState)) {
       return static_cast<ACTION_CODE>(entry.Action);

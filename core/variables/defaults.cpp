@@ -300,7 +300,7 @@ void* LegacyDevOrderDefaultArrange(const void* image, UINTN size) {
   if (!image || size == 0 || EFI_ERROR(LegacyBbsTable(&bbs))) return nullptr;
   UINTN storedSize = 0;
   PoolPtr<UINT8> stored(
-      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &kLegacyDevOrderGuid, nullptr, &storedSize)));
+      static_cast<UINT8*>(VarGetAllocated(u"LegacyDevOrder", &LEGACY_DEV_ORDER_GUID, nullptr, &storedSize)));
   if (!stored || storedSize != size) return nullptr;
   const Bytes defaults(static_cast<const UINT8*>(image), size);
   const std::vector<LEGACY_GROUP> defaultGroups = LegacyDevOrderGroups(defaults);

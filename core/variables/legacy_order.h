@@ -19,7 +19,8 @@ static_assert(sizeof(LEGACY_DEV_ORDER_GROUP) == 6);
 static_assert(offsetof(LEGACY_DEV_ORDER_GROUP, Length) == 4);
 
 // The variable LegacyDevOrder is stored under.
-constexpr EFI_GUID kLegacyDevOrderGuid = {0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
+constexpr EFI_GUID LEGACY_DEV_ORDER_GUID = {
+    0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 
 constexpr UINT16 kLegacyDeviceDisabledFlag = 0xFF00;
 // A stored entry at or above this is a disabled device.

@@ -2,6 +2,7 @@
 form set of the HII database, and each of the platform-setup class parses without fault."""
 
 import re
+import uuid
 
 from harness import Board
 
@@ -27,10 +28,23 @@ CARD_FORM_SET = "5E2B4C11-7A3D-4F0E-9C61-2D8B0A6E13F7"
 PARSED = r"forms: parsed form set ([0-9A-F-]{36}) (\"[^\"]*\") \((\d+) pages\)"
 
 
+# The password record. Without a setup screen, the forms are built at boot only when this record is
+# short (a board whose setup never ran): the boot then builds them once to complete it.
+PASSWORDS = uuid.UUID("C811FA38-42C8-4579-A9BB-60E94EDDFB34")
+SHORT_RECORD = bytes(80)
+
+
 def test_every_platform_form_set_is_parsed_and_none_fails():
-    with Board(extra_args=NETWORK) as board:
+    board = Board(extra_args=NETWORK)
+    board.machine.prepare(fresh=True)
+    board.store_variable("MRVLumeSetup", PASSWORDS, SHORT_RECORD)
+    board.start(fresh=False)
+    try:
         summary = board.wait_for_log(r"forms: (\d+) form sets collected, (\d+) parsed, (\d+) passed over, (\d+) failed")
         log = board.log()
+    finally:
+        board.stop()
+        board._tmp.cleanup()
     parsed = {guid: (title, int(pages)) for guid, title, pages in re.findall(PARSED, log)}
     missing = {guid: what for guid, what in PLATFORM_FORM_SETS.items() if guid not in parsed}
     assert not missing, f"not parsed: {missing}"

@@ -71,12 +71,12 @@ TEST_F(LegacyOrderSave, ALeftOutDeviceIsFlaggedAndItsPathListed) {
   platform_.Handles().Install(&disk, &EFI_DEVICE_PATH_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                               const_cast<UINT8*>(path.data()));
   bios.SetDevice(6, disk);
-  platform_.Variables().Preset(u"LegacyDevOrder", kLegacyDevOrderGuid, kStoredAttributes, Group(2, {4, 6}));
+  platform_.Variables().Preset(u"LegacyDevOrder", LEGACY_DEV_ORDER_GUID, kStoredAttributes, Group(2, {4, 6}));
   const UINT16 d = gBootDisabledValue;
   VAR_CACHE_ENTRY cached = Entry(Group(2, {4, d}));
 
   ASSERT_EQ(SaveLegacyDevOrder(&cached), EFI_SUCCESS);
-  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(2, {4, 0xFF06}));
+  EXPECT_EQ(Stored(u"LegacyDevOrder", LEGACY_DEV_ORDER_GUID), Group(2, {4, 0xFF06}));
   EXPECT_EQ(Stored(u"DisabledDevs", kDisabledDevsGuid), path);
   EXPECT_EQ(std::vector<UINT8>(static_cast<UINT8*>(cached.Buffer), static_cast<UINT8*>(cached.Buffer) + cached.Size),
             Group(2, {4, d}));
@@ -91,14 +91,14 @@ TEST_F(LegacyOrderSave, WithoutALegacyBiosTheStoredDisabledDevicesStay) {
   StoredOrder(u"BootOrder", {1, 3});
   ASSERT_EQ(LoadBootOptions(), EFI_SUCCESS);
   const std::vector<UINT8> stored = Join({Group(2, {3, 0xFF05}), Group(3, {7})});
-  platform_.Variables().Preset(u"LegacyDevOrder", kLegacyDevOrderGuid, kStoredAttributes, stored);
+  platform_.Variables().Preset(u"LegacyDevOrder", LEGACY_DEV_ORDER_GUID, kStoredAttributes, stored);
   platform_.Variables().Preset(u"DisabledDevs", kDisabledDevsGuid, 3, {1, 2, 3});
   const UINT16 d = gBootDisabledValue;
   // The cache shows the disk group's disabled device as the disabled value.
   VAR_CACHE_ENTRY cached = Entry(Join({Group(2, {3, d}), Group(3, {7})}));
 
   ASSERT_EQ(SaveLegacyDevOrder(&cached), EFI_SUCCESS);
-  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), stored);
+  EXPECT_EQ(Stored(u"LegacyDevOrder", LEGACY_DEV_ORDER_GUID), stored);
   EXPECT_FALSE(platform_.Variables().Find(u"DisabledDevs", kDisabledDevsGuid)) << "no disabled device is known";
   EXPECT_EQ(BootOptionFind(3)->LegacyGroupOffset, 10u);
   FreePool(cached.Buffer);

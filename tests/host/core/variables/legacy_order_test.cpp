@@ -112,7 +112,7 @@ class DefaultArrange : public LegacyOrder {
     }
   }
   void StoreOrder(const std::vector<UINT8>& image) {
-    platform.Variables().Preset(u"LegacyDevOrder", kLegacyDevOrderGuid, 7, image);
+    platform.Variables().Preset(u"LegacyDevOrder", LEGACY_DEV_ORDER_GUID, 7, image);
   }
   // The arranged image, or the text "null".
   static std::vector<UINT8> Arranged(const std::vector<UINT8>& defaults) {
