@@ -3,12 +3,11 @@
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/protocol/ip4_config.h"
 #include "uefi/protocol/tcp4.h"
 
 struct UPDATE_INDEX_ENTRY;
 // The station's address settings with its route table (declared with the DHCP link).
-struct EFI_IP4_IPCONFIG_DATA;
-
 struct HTTP_CONTEXT {
   EFI_IP4_IPCONFIG_DATA* RouteConfig;  // routes to install after configuration, or null
   void* Session;
