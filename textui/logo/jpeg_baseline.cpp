@@ -354,3 +354,17 @@ void JpegIdct1D(INT16* values, UINTN stride) {
   const INT64 out[8] = {l + o + r, h + b + t, h + e3 - b, l + d - o, l - o - d, h - b - e3, h + b - t, l + o - r};
   for (UINTN i = 0; i < 8; ++i) values[i * stride] = static_cast<INT16>(out[i] >> 1);
 }
+
+void JpegStoreBlockRgb(JPEG_DECODER& decoder, UINT32 x, UINT32 y, const UINT32* pixels) {
+  constexpr UINTN kBytesPerPixel = 3;
+  auto* output = static_cast<UINT8*>(decoder.Output);
+  for (UINT32 row = 0; row < 8 && y + row < decoder.Rows; ++row) {
+    for (UINT32 column = 0; column < 8 && x + column < decoder.Stride; ++column) {
+      const UINT32 rgb = pixels[row * 8 + column];
+      UINT8* pixel = output + (static_cast<UINTN>(y + row) * decoder.Stride + x + column) * kBytesPerPixel;
+      pixel[0] = static_cast<UINT8>(rgb >> 16);
+      pixel[1] = static_cast<UINT8>(rgb >> 8);
+      pixel[2] = static_cast<UINT8>(rgb);
+    }
+  }
+}

@@ -99,6 +99,10 @@ std::optional<JPEG_FRAME> JpegReadFrame(Bytes frame);
 // false when the data is refused.
 bool JpegDecodeFrame(JPEG_DECODER& decoder, const JPEG_FRAME& frame, Bytes scan, UINT16 restartInterval);
 
+// A store routine for 24-bit output: 3 bytes per pixel, red first, Stride pixels per row; the
+// block is clipped to Stride columns and Rows rows.
+void JpegStoreBlockRgb(JPEG_DECODER& decoder, UINT32 x, UINT32 y, const UINT32* pixels);
+
 // 0x00RRGGBB from luma and centred chroma, in 14-bit fixed point.
 UINT32 JpegYCbCrToRgb(INT32 y, INT32 cb, INT32 cr);
 
