@@ -22,7 +22,7 @@ bool Inside(const std::vector<UINT8>& image, const void* at, UINTN size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Platform platform;
+  static Platform platform;  // the UEFI services, for the whole run
   const std::vector<UINT8> image(data, data + size);
 
   const EFI_FFS_FILE_HEADER* file = nullptr;

@@ -11,7 +11,7 @@
 #include "update/unzip/unzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Platform platform;
+  static Platform platform;  // the UEFI services, for the whole run
   const std::vector<UINT8> archive(data, data + size);
   UNZIPPED_MEMBER member{};
   const EFI_STATUS status = UnzipFirstMember(archive, &member);
