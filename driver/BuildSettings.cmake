@@ -27,3 +27,7 @@ set(VEMO_DNS_RESOLVER "10.0.2.3")
 # board ships its own.
 set(VEMO_KNOWN_CERTIFICATE_DIGEST_1 "e8e95f0733a55e8bad7be0a1413ee23c51fcea64b3c8fa6a786935fddcc71961")
 set(VEMO_KNOWN_CERTIFICATE_DIGEST_2 "48e99b991f57fc52f76149599bff0a58c47154229b9f8d603ac40d3500248507")
+
+# Capsule images: the GUID-defined sections whose extraction protocol the image walk may call
+# (here the platform's LZMA extraction). Others are passed over.
+set(VEMO_CAPSULE_EXTRACTION_GUIDS "EE4E5898-3914-4259-9D6E-DC7BD79403CF")
