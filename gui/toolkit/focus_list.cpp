@@ -133,20 +133,29 @@ void CFocusList::RemoveRun(CViewElement* anchor, std::span<CViewElement* const> 
   NODE* anchorNode = Find(anchor);
   if (anchorNode == nullptr || Find(views.back()) == nullptr) return;
   // Checked before anything changes: the views must follow the anchor directly, in order.
-  NODE* node = anchorNode->Next;
+  NODE* const start = anchorNode->Next;
+  NODE* end = start;
   for (CViewElement* view : views) {
-    if (node == nullptr || node->View != view) return;
-    node = node->Next;
+    if (end == nullptr || end->View != view) return;
+    end = end->Next;
   }
-  for (CViewElement* view : views) {
-    NODE* removed = anchorNode->Next;
-    if (removed == focused_) {
+  anchorNode->Next = end;
+  if (end != nullptr)
+    end->Previous = anchorNode;
+  else
+    last_ = anchorNode;
+  // The focused view hears of its loss only once the list is whole again.
+  CViewElement* lostFocus = nullptr;
+  for (NODE* node = start; node != end;) {
+    NODE* next = node->Next;
+    if (node == focused_) {
       focused_ = nullptr;
-      view->OnFocusLost();
+      lostFocus = node->View;
     }
-    Unlink(removed);
-    delete removed;
+    delete node;
+    node = next;
   }
+  if (lostFocus != nullptr) lostFocus->OnFocusLost();
 }
 
 void CFocusList::Clear() {
@@ -212,9 +221,13 @@ void CFocusList::Navigate(UINT32 kind, CViewElement** out) {
 
 // A dying view cannot be told that it loses the focus: it only leaves the list.
 void CFocusList::ForgetView(CViewElement* view) {
-  while (NODE* node = Find(view)) {
-    if (node == focused_) focused_ = nullptr;
-    Unlink(node);
-    delete node;
+  for (NODE* node = first_; node != nullptr;) {
+    NODE* next = node->Next;
+    if (node->View == view) {
+      if (node == focused_) focused_ = nullptr;
+      Unlink(node);
+      delete node;
+    }
+    node = next;
   }
 }

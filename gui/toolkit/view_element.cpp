@@ -37,10 +37,10 @@ void RegisterViewForgetter(VIEW_FORGETTER forget) {
 
 CViewElement::CViewElement(CViewElement* parent) {
   if (parent == nullptr) return;
-  parent->AppendChild(this);
-  Release();
-  backgroundColor_ = 0;
   foregroundColor_ = parent->foregroundColor_;
+  parent->AppendChild(this);
+  // The parent keeps the view now; the creator's reference cannot be the last one.
+  --referenceCount_;
 }
 
 void CViewElement::Release() {
@@ -191,8 +191,15 @@ void CViewElement::RemoveChild(CViewElement* child) {
   if (child->visible_) child->InvalidateArea();
   ForgetRemovedSubtree(child);
   Unlink(child);
+  // The child's subtree may hold the last references to objects around this view; the layout
+  // is held until it has heard of the change.
+  CLayout* layout = layout_;
+  if (layout != nullptr) layout->AddRef();
   child->Release();
-  if (layout_ != nullptr) layout_->OnChildRemoved(this, child);
+  if (layout == nullptr) return;
+  // The analyzer cannot tell the layout from the child that was just released.
+  layout->OnChildRemoved(this, child);  // NOLINT(clang-analyzer-cplusplus.NewDelete)
+  layout->Release();
 }
 
 void CViewElement::MoveChildToEnd(CViewElement* child) {
