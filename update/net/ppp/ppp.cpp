@@ -285,11 +285,7 @@ void LcpInterpret(PPPOE_LINK* link, const PPP_PACKET& packet) {
   switch (packet.Code) {
     case Ppp::kConfigureRequest: {
       if (!negotiating) return;
-      if (state == Ppp::kOpened) {
-        // The peer starts again: so does this side.
-        link->LcpOpened = link->IpcpOpened ? link->LcpOpened : FALSE;
-        LcpSendConfigReq(link);
-      }
+      if (state == Ppp::kOpened) LcpSendConfigReq(link);  // the peer starts again: so does this side
       const bool acked = LcpConfigureReqCheck(link, packet);
       if (state == Ppp::kReqSent && acked)
         lcp.State = Ppp::kAckSent;
@@ -367,7 +363,7 @@ void LcpInterpret(PPPOE_LINK* link, const PPP_PACKET& packet) {
 void AuthInterpretPap(PPPOE_LINK* link, const PPP_PACKET& packet) {
   DebugPrint(DebugLevel::Info, "PPP_PAP_Interpret\n");
   if (!link->LcpOpened || link->ChosenAuth != Ppp::kAuthPap || link->AuthDone) return;
-  if (packet.Identifier != link->Identifier) return;  // an answer to an older request
+  if (packet.Identifier != link->AuthRequestId) return;  // an answer to an older request
   if (packet.Code == PapCode::kAck) {
     DebugPrint(DebugLevel::Info, "Authentication Success\n");
     link->AuthDone = TRUE;
@@ -609,7 +605,8 @@ void PapSendAuthentication(PPPOE_LINK* link) {
   link->PapState = 1;
   link->AuthRequestsSent++;
   link->AuthTicksSinceRequest = 0;
-  PppSendPacket(link, Ppp::kPap, PapCode::kRequest, ++link->Identifier, {request, used});
+  link->AuthRequestId = ++link->Identifier;
+  PppSendPacket(link, Ppp::kPap, PapCode::kRequest, link->AuthRequestId, {request, used});
   MemWipe(request, sizeof(request));
 }
 

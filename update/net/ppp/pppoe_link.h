@@ -144,6 +144,7 @@ struct PPPOE_LINK {
   volatile UINT8 PapState;   // 1 request sent, 3 refused
   volatile UINT8 ChapState;  // 4 failed
   UINT8 AuthRequestsSent;
+  UINT8 AuthRequestId;  // of the latest PAP request
   UINT8 AuthTicksSinceRequest;
   UINT16 PhaseTicks;  // ticks since the current PPP phase began
 
