@@ -14,6 +14,24 @@
 #include "runtime/bytes.h"
 #include "uefi/base.h"
 
+// The markers and segment sizes that both JPEG front ends read (ITU-T T.81, annex B).
+namespace JpegMarker {
+constexpr UINT8 kMarkerPrefix = 0xFF;
+constexpr UINT8 kStartOfImage = 0xD8;
+constexpr UINT8 kEndOfImage = 0xD9;
+constexpr UINT8 kBaselineFrame = 0xC0;
+constexpr UINT8 kHuffmanTables = 0xC4;
+constexpr UINT8 kQuantTables = 0xDB;
+constexpr UINT8 kRestartInterval = 0xDD;
+constexpr UINT8 kStartOfScan = 0xDA;
+constexpr UINT8 kFirstRestart = 0xD0;
+constexpr UINT8 kLastRestart = 0xD7;
+constexpr UINT16 kSegmentLengthBytes = 2;
+constexpr UINT8 kScanComponents = 3;
+constexpr UINT16 kScanHeaderBytes = 1 + 2 * kScanComponents + 3;  // count, selectors, spectral range
+constexpr UINT32 kDecodeUnit = 16;                                // the decoded area is padded to whole 16-pixel units
+}  // namespace JpegMarker
+
 constexpr UINTN kJpegBlockValues = 64;
 constexpr UINTN kJpegQuantTables = 2;    // 0 luma, 1 chroma
 constexpr UINTN kJpegHuffmanTables = 4;  // in JPEG_HUFFMAN_SLOT order

@@ -6,24 +6,12 @@
 
 namespace {
 
-constexpr UINT8 kMarkerPrefix = 0xFF;
-constexpr UINT8 kStartOfImage = 0xD8;
-constexpr UINT8 kEndOfImage = 0xD9;
-constexpr UINT8 kBaselineFrame = 0xC0;
-constexpr UINT8 kHuffmanTables = 0xC4;
-constexpr UINT8 kQuantTables = 0xDB;
-constexpr UINT8 kRestartInterval = 0xDD;
-constexpr UINT8 kStartOfScan = 0xDA;
+using namespace JpegMarker;
+
 constexpr UINT8 kFirstApplication = 0xE0;
 constexpr UINT8 kLastApplication = 0xEF;
-constexpr UINT8 kFirstRestart = 0xD0;
-constexpr UINT8 kLastRestart = 0xD7;
 constexpr UINT8 kFirstExtension = 0xF0;
 constexpr UINT8 kLastExtension = 0xFE;
-constexpr UINT16 kSegmentLengthBytes = 2;
-constexpr UINT8 kScanComponents = 3;
-constexpr UINT16 kScanHeaderBytes = 1 + 2 * kScanComponents + 3;  // count, selectors, spectral range
-constexpr UINT32 kDecodeUnit = 16;
 
 // Only one decode runs at a time.
 JPEG_DECODER gLogoJpeg;
