@@ -138,6 +138,20 @@ class Board:
         self.qmp.execute("screendump", filename=str(path), format="png")
         return path
 
+    def wait_for_pixel(self, path: pathlib.Path, point: tuple[int, int], colour: tuple[int, int, int],
+                       deadline: float = 90.0):
+        """Takes screenshots into path until the pixel at point has the colour; the last one, as
+        an RGB image."""
+        from PIL import Image
+
+        end = time.monotonic() + deadline
+        while time.monotonic() < end:
+            image = Image.open(self.screenshot(path)).convert("RGB")
+            if image.getpixel(point) == colour:
+                return image
+            time.sleep(1)
+        raise BoardError(f"the screen never showed {colour} at {point} (last screen: {path})")
+
     # Input ---------------------------------------------------------------------------------
 
     def press(self, *keys: str) -> "Board":
@@ -200,6 +214,18 @@ class Board:
 _RECORD = struct.Struct("<HBBIQ16sIII16s")
 _LIVE_STATES = (0x3F, 0x3E)  # added, or added while its replacement was being written
 _DELETED = 0x3D
+
+
+def probe_firmware(folder: pathlib.Path, program: str) -> pathlib.Path:
+    """A firmware folder in which a test program of the build starts in the launcher's place:
+    the board's volume with that program as Launcher.efi."""
+    probe = FIRMWARE_DIR / program
+    if not probe.exists():
+        raise BoardError(f"{probe} is missing: build the firmware first (./test builds it)")
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "VemoBoard.fv").write_bytes((FIRMWARE_DIR / "VemoBoard.fv").read_bytes())
+    (folder / "Launcher.efi").write_bytes(probe.read_bytes())
+    return folder
 
 
 def _variable_records(image: bytes):

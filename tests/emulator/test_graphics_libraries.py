@@ -3,15 +3,10 @@ application (not part of the product) draws text in four scripts with the built-
 blurred rounded box, encodes and decodes PNG and refuses a damaged copy, then shows the picture
 and a line of figures on the screen."""
 
-import shutil
 import struct
-import time
 import uuid
 
-import pytest
-from PIL import Image
-
-from harness import FIRMWARE_DIR, Board
+from harness import Board, probe_firmware
 
 PROBE_WIDTH = 480
 PROBE_HEIGHT = 200
@@ -19,28 +14,10 @@ BOX = (0x1C, 0x6C, 0xFE)
 PROBE_VARIABLE = uuid.UUID("6A1E0C52-3B7D-4F0A-9C21-5E8D4417B290")
 
 
-def wait_for_picture(board, path, deadline=90.0):
-    end = time.monotonic() + deadline
-    while time.monotonic() < end:
-        board.screenshot(path)
-        image = Image.open(path).convert("RGB")
-        if image.getpixel((PROBE_WIDTH // 2, 16)) == BOX:
-            return image
-        time.sleep(1)
-    raise AssertionError(f"the probe's picture never appeared (last screen: {path})")
-
-
 def test_text_and_png_run_in_the_firmware(tmp_path):
-    probe = FIRMWARE_DIR / "GraphicsProbe.efi"
-    if not probe.exists():
-        pytest.fail("build the firmware first (./test builds it)")
-    firmware = tmp_path / "firmware"
-    firmware.mkdir()
-    shutil.copy(FIRMWARE_DIR / "VemoBoard.fv", firmware)
-    shutil.copy(probe, firmware / "Launcher.efi")  # the emulator starts it in the launcher's place
-
+    firmware = probe_firmware(tmp_path / "firmware", "GraphicsProbe.efi")
     with Board(firmware_dir=firmware) as board:
-        image = wait_for_picture(board, tmp_path / "probe.png")
+        image = board.wait_for_pixel(tmp_path / "probe.png", (PROBE_WIDTH // 2, 16), BOX)
         figures = board.variable("GraphicsProbe", PROBE_VARIABLE)
 
     assert figures is not None and len(figures) == 16

@@ -2,15 +2,10 @@
 an application (not part of the product) decodes a JPEG, a bitmap, a translucent PNG and a
 damaged JPEG, draws them on a view surface with a blurred strip below, and shows the picture."""
 
-import shutil
 import struct
-import time
 import uuid
 
-import pytest
-from PIL import Image
-
-from harness import FIRMWARE_DIR, Board
+from harness import Board, probe_firmware
 
 PROBE_VARIABLE = uuid.UUID("3C5B9E21-7A44-4D1E-8F02-6B19D35A70C4")
 BACKGROUND = (0x30, 0x38, 0x40)
@@ -21,28 +16,10 @@ def close(pixel, expected, tolerance):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
 
 
-def wait_for_picture(board, path, deadline=90.0):
-    end = time.monotonic() + deadline
-    while time.monotonic() < end:
-        board.screenshot(path)
-        image = Image.open(path).convert("RGB")
-        if image.getpixel((420, 60)) == PNG_GREEN:
-            return image
-        time.sleep(1)
-    raise AssertionError(f"the probe's picture never appeared (last screen: {path})")
-
-
 def test_jpeg_bitmap_and_png_show_and_a_damaged_image_shows_nothing(tmp_path):
-    probe = FIRMWARE_DIR / "ImageProbe.efi"
-    if not probe.exists():
-        pytest.fail("build the firmware first (./test builds it)")
-    firmware = tmp_path / "firmware"
-    firmware.mkdir()
-    shutil.copy(FIRMWARE_DIR / "VemoBoard.fv", firmware)
-    shutil.copy(probe, firmware / "Launcher.efi")  # the emulator starts it in the launcher's place
-
+    firmware = probe_firmware(tmp_path / "firmware", "ImageProbe.efi")
     with Board(firmware_dir=firmware) as board:
-        image = wait_for_picture(board, tmp_path / "images.png")
+        image = board.wait_for_pixel(tmp_path / "images.png", (420, 60), PNG_GREEN)
         figures = board.variable("ImageProbe", PROBE_VARIABLE)
 
     assert figures is not None and len(figures) == 16

@@ -11,6 +11,7 @@
 #include "core/support/device_path.h"
 #include "core/support/pool.h"
 #include "runtime/efi_globals.h"
+#include "tests/host/boot/launch/device_path_builders.h"
 #include "tests/host/boot/options/boot_options_fixture.h"
 #include "tests/platform/platform.h"
 #include "uefi/protocol/block_io.h"
@@ -20,28 +21,7 @@
 namespace {
 
 using Bytes = std::vector<UINT8>;
-
-const EFI_DEVICE_PATH_PROTOCOL* AsPath(const Bytes& bytes) {
-  return reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(bytes.data());
-}
-
-Bytes Node(UINT8 type, UINT8 subType, const void* payload, UINTN size) {
-  Bytes node = {type, subType, static_cast<UINT8>(4 + size), 0};
-  node.insert(node.end(), static_cast<const UINT8*>(payload), static_cast<const UINT8*>(payload) + size);
-  return node;
-}
-
-Bytes Path(std::initializer_list<Bytes> nodes) {
-  Bytes path;
-  for (const Bytes& node : nodes) path.insert(path.end(), node.begin(), node.end());
-  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
-  return path;
-}
-
-Bytes PciNode(UINT8 device) {
-  const UINT8 payload[] = {0, device};
-  return Node(DevicePathType::Hardware, 1, payload, sizeof(payload));
-}
+using namespace device_path_builders;
 
 Bytes PartitionNode(UINT32 number, UINT8 signatureByte) {
   HARDDRIVE_DEVICE_PATH node{};
@@ -50,12 +30,6 @@ Bytes PartitionNode(UINT32 number, UINT8 signatureByte) {
   node.SignatureType = 2;
   Bytes bytes(reinterpret_cast<const UINT8*>(&node) + 4, reinterpret_cast<const UINT8*>(&node) + sizeof(node));
   return Node(DevicePathType::Media, MediaSubType::HardDrive, bytes.data(), bytes.size());
-}
-
-Bytes FileNode(std::u16string_view name) {
-  Bytes payload(reinterpret_cast<const UINT8*>(name.data()), reinterpret_cast<const UINT8*>(name.data() + name.size()));
-  payload.insert(payload.end(), {0, 0});
-  return Node(DevicePathType::Media, MediaSubType::FilePath, payload.data(), payload.size());
 }
 
 int gStarts;

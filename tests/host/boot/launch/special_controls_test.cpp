@@ -13,6 +13,7 @@
 #include "core/post/boot_flow.h"
 #include "core/post/post_display.h"
 #include "core/support/device_path.h"
+#include "tests/host/boot/launch/device_path_builders.h"
 #include "tests/host/boot/options/boot_options_fixture.h"
 #include "tests/host/core/forms/ifr_builder.h"
 #include "tests/host/textui/pages/board_setup.h"
@@ -46,6 +47,7 @@ const SPECIAL_ACTION_ENTRY gSpecialActionTable[] = {
 namespace {
 
 using Bytes = std::vector<UINT8>;
+using namespace device_path_builders;
 
 constexpr EFI_GUID kFormSetGuid = {0x5BEC1A1F, 0x0001, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr EFI_GUID kListGuid = {0x5BEC1A1F, 0x0002, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -65,30 +67,6 @@ EFI_GUID StoreGuid(UINTN row) {
   EFI_GUID guid = {0x5BEC1A20, 0x0003, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
   guid.Data1 += static_cast<UINT32>(row);
   return guid;
-}
-
-Bytes Node(UINT8 type, UINT8 subType, const void* payload, UINTN size) {
-  Bytes node = {type, subType, static_cast<UINT8>(4 + size), 0};
-  node.insert(node.end(), static_cast<const UINT8*>(payload), static_cast<const UINT8*>(payload) + size);
-  return node;
-}
-Bytes Path(std::initializer_list<Bytes> nodes) {
-  Bytes path;
-  for (const Bytes& node : nodes) path.insert(path.end(), node.begin(), node.end());
-  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
-  return path;
-}
-Bytes PciNode(UINT8 device) {
-  const UINT8 payload[] = {0, device};
-  return Node(DevicePathType::Hardware, 1, payload, sizeof(payload));
-}
-Bytes FileNode(std::u16string_view name) {
-  Bytes payload(reinterpret_cast<const UINT8*>(name.data()), reinterpret_cast<const UINT8*>(name.data() + name.size()));
-  payload.insert(payload.end(), {0, 0});
-  return Node(DevicePathType::Media, MediaSubType::FilePath, payload.data(), payload.size());
-}
-const EFI_DEVICE_PATH_PROTOCOL* AsPath(const Bytes& bytes) {
-  return reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(bytes.data());
 }
 
 std::vector<std::string> gStarted;
