@@ -44,7 +44,11 @@ struct Fixture {
     EXPECT_EQ(gBS->LocateProtocol(&IMAGE_RESOURCE_PROTOCOL_GUID, nullptr, reinterpret_cast<void**>(&protocol)),
               EFI_SUCCESS);
   }
-  ~Fixture() { DestroyImageCache(); }
+  // The board keeps what it read until a session ends; end it while the platform still lives.
+  ~Fixture() {
+    DestroyImageCache();
+    if (protocol) protocol->EndSession(&FRONT_END_IMAGE_FILE);
+  }
 
   EFI_STATUS Get(const EFI_GUID& file, UINT32 id, Bytes* image = nullptr) {
     void* data = nullptr;
@@ -104,7 +108,12 @@ TEST(ImageResource, AnimationFramesAreNamedByTheirPlaceInTheGroup) {
     EXPECT_EQ(
         fixture.protocol->GetIndexedImage(&FRONT_END_IMAGE_FILE, c.id, kImageResourceGroup, c.index, &data, &size),
         c.expected);
-    if (c.expected == EFI_SUCCESS) EXPECT_TRUE(IsPng(Bytes(static_cast<const UINT8*>(data), size)));
+    if (c.expected == EFI_SUCCESS) {  // the very picture that the plain member serves for that id
+      Bytes plain;
+      ASSERT_EQ(fixture.Get(FRONT_END_IMAGE_FILE, c.id, &plain), EFI_SUCCESS);
+      EXPECT_EQ(data, plain.data());
+      EXPECT_EQ(size, plain.size());
+    }
   }
   // Frames of one animation are different pictures.
   Bytes first;
@@ -125,7 +134,9 @@ TEST(ImageResource, RefusesWhatItDoesNotHaveAndReadsAgainAfterASession) {
   void* data = nullptr;
   EXPECT_EQ(fixture.protocol->GetImage(&FRONT_END_IMAGE_FILE, IMG_POINTER, &data, nullptr), EFI_INVALID_PARAMETER);
 
-  // The end of a session releases the file; the next request reads it again.
+  // The end of a session releases the file, which the requests above had read; the next
+  // request reads it again.
+  ASSERT_EQ(fixture.protocol->EndSession(&FRONT_END_IMAGE_FILE), EFI_SUCCESS);
   const UINT64 mark = fixture.platform.Memory().Mark();
   ASSERT_EQ(fixture.protocol->BeginSession(&FRONT_END_IMAGE_FILE), EFI_SUCCESS);
   EXPECT_FALSE(fixture.platform.Memory().LiveBlocks(mark).empty());
