@@ -75,6 +75,14 @@ EFI_STATUS DispatchVolume(const VolumeImage& volume) {
 
 }  // namespace
 
+void ConnectAllControllers() {
+  UINTN count = 0;
+  EFI_HANDLE* handles = nullptr;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(AllHandles, nullptr, nullptr, &count, &handles))) return;
+  for (UINTN i = 0; i < count; ++i) gBS->ConnectController(handles[i], nullptr, nullptr, TRUE);
+  gBS->FreePool(handles);
+}
+
 EFI_STATUS DispatchBoardVolume(UINT64* size) {
   const VolumeImage volume = FindBoardVolume();
   *size = volume.Size;

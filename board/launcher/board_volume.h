@@ -6,6 +6,9 @@
 
 #include "uefi/base.h"
 
+// Connects every controller, so that disks and their block I/O appear.
+void ConnectAllControllers();
+
 // Finds the volume, processes it and dispatches; *size gets its length (0 when none was found,
 // which gives EFI_NOT_FOUND).
 EFI_STATUS DispatchBoardVolume(UINT64* size);

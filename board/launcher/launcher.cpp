@@ -17,14 +17,6 @@
 
 namespace {
 
-void ConnectAllControllers() {
-  UINTN count = 0;
-  EFI_HANDLE* handles = nullptr;
-  if (EFI_ERROR(gBS->LocateHandleBuffer(AllHandles, nullptr, nullptr, &count, &handles))) return;
-  for (UINTN i = 0; i < count; ++i) gBS->ConnectController(handles[i], nullptr, nullptr, TRUE);
-  gBS->FreePool(handles);
-}
-
 // The board's boot options. The stock firmware's shell sits in its own volume; the board boots
 // it last in BootOrder, after a loader that the volume lacks, and once through BootNext with a
 // command line that makes it return.

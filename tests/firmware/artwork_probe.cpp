@@ -19,7 +19,7 @@ namespace {
 constexpr INT32 kWidth = 800;
 constexpr INT32 kHeight = 600;
 constexpr INT32 kMargin = 8;
-constexpr INT32 kLargest = 96;  // images are shown at most this large, larger ones scaled down
+constexpr INT32 kLargest = 40;  // images are shown at most this large, larger ones scaled down
 constexpr UINT32 kGround = 0xFF101112;
 constexpr UINTN kHoldMicroseconds = 60 * 1000 * 1000;
 
@@ -53,6 +53,7 @@ void Place(SkCanvas* canvas, const SkBitmap& bitmap, UINTN index) {
 
 EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   gBS->SetWatchdogTimer(0, 0, 0, nullptr);
+  ConnectAllControllers();
   UINT64 volumeSize = 0;
   DispatchBoardVolume(&volumeSize);
 
