@@ -22,6 +22,21 @@ class TestContainer : public TestControl {
   CViewElement* GetClientContainer() override { return GetClientView(); }
 };
 
+// A container that records what climbs to it from its rows.
+class RecordingContainer : public TestContainer {
+ public:
+  using TestContainer::TestContainer;
+  void OnNotify(UINT32 code) override { Log.push_back("notify " + std::to_string(code)); }
+  bool OnAction(UINT32 action) override {
+    Log.push_back("action " + std::to_string(action));
+    return true;
+  }
+  void OnPointerDown(INT32 x, INT32 y, UINT32, CViewElement*) override {
+    Log.push_back("press " + std::to_string(x) + "," + std::to_string(y));
+  }
+  std::vector<std::string> Log;
+};
+
 int gConstructed = 0;
 template <typename T>
 CControl* Construct(CViewElement* parent) {
@@ -33,7 +48,7 @@ constexpr WIDGET_CLASS kTestClasses[] = {
     {WIDGET_VALUE_TEXT, Construct<TestControl>},       {WIDGET_TEXT_BUTTON, Construct<TestControl>},
     {WIDGET_DATE_EDITOR, Construct<TestControl>},      {WIDGET_EDIT_BOX, Construct<TestControl>},
     {WIDGET_PAGE_CONTAINER, Construct<TestContainer>}, {WIDGET_FREE_PLACEMENT, Construct<TestContainer>},
-    {WIDGET_SETUP_PAGE, Construct<TestContainer>},
+    {WIDGET_SETUP_PAGE, Construct<TestContainer>},     {WIDGET_VERTICAL_LIST, Construct<RecordingContainer>},
 };
 
 // The page root view as the front-end start leaves it, and a focus list.
@@ -344,6 +359,30 @@ TEST(PageNode, ShowingAPageAgainKeepsTheFocusAndAnotherPageClearsIt) {
   PageNodeFreeTree(a);
   PageNodeFreeTree(b);
   EXPECT_EQ(gUiLastShownTree, nullptr);
+}
+
+TEST(PageNode, KeysAndPressesOnARowReachItsList) {
+  PageScreen s;
+  PAGE_NODE* page = Node(nullptr, WIDGET_PAGE_CONTAINER);
+  PAGE_NODE* list = Node(page, WIDGET_VERTICAL_LIST);
+  PAGE_NODE* rows[2] = {Node(list, WIDGET_TEXT_BUTTON), Node(list, WIDGET_TEXT_BUTTON)};
+  for (PAGE_NODE* row : rows) PageNodeAddAttribute(&row->Attributes, ATTR_FOCUSABLE, 1, "\x01");
+  const UINT32 height = 30;
+  PageNodeAddAttribute(&rows[1]->Attributes, ATTR_Y, 4, &height);
+  PageNodeAddAttribute(&rows[1]->Attributes, ATTR_HEIGHT, 4, &height);
+  UiShowPage(page, nullptr);
+  auto* container = static_cast<RecordingContainer*>(list->Widget);
+
+  // The first row holds the focus: Down and Tab become notifications for the list, Enter is
+  // not the row's to take and climbs to the list itself.
+  InputDispatchAction(4);
+  InputDispatchAction(7);
+  InputDispatchAction(9);
+  // A press on the second row, which handles none, climbs to the list unchanged.
+  rows[1]->Widget->GetView()->OnPointerDown(3, 4, 1, rows[1]->Widget->GetView());
+  EXPECT_EQ(container->Log,
+            (std::vector<std::string>{"notify 65537", "notify 36873", "notify 36877", "action 9", "press 3,4"}));
+  PageNodeFreeTree(page);
 }
 
 // Two data records whose addresses agree in their low 32 bits.
