@@ -304,6 +304,29 @@ TEST(Control, OwnsItsValueDescriptorAndPayloadsAndFreesThemAll) {
   EXPECT_TRUE(s.platform.Memory().LiveBlocks(mark).empty()) << s.platform.Memory().DescribeLive(mark);
 }
 
+TEST(Control, WithoutPoolMemoryAControlStillWorksAndShowsNoImage) {
+  ControlScreen s;
+  s.platform.Memory().FailAll(true);
+  TestControl* starved = TestControl::Make(s.holder);
+  ATTRIBUTE_RECORD* list = nullptr;
+  s.platform.Memory().FailAll(false);
+  PageNodeAddAttribute(&list, ATTR_IMAGE_GUID_0, sizeof(kImageFile), &kImageFile);
+  AddShort(&list, ATTR_IMAGE_ID_0, 5);
+  PageNodeAddAttribute(&list, ATTR_IMAGE_NORMAL, sizeof(kImageFile), &kImageFile);
+  AddWord(&list, ATTR_WIDTH, 50);
+  s.platform.Memory().FailAll(true);
+  starved->ApplyAttributes(list);
+  starved->SetImage1(sizeof(kImageFile), &kImageFile, 3);
+  s.platform.Memory().FailAll(false);
+
+  EFI_GUID guid{};
+  UINT16 id = 0;
+  EXPECT_FALSE(ViewShownImage(starved->GetView(), &guid, &id));
+  EXPECT_EQ(starved->AttributePayload(ATTR_IMAGE_NORMAL), nullptr);
+  EXPECT_EQ(starved->GetView()->GetWidth(), 50);
+  FreePropertyList(&list);
+}
+
 TEST(Control, ScrollsAChildIntoTheViewportAtEitherEdge) {
   ControlScreen s;
   CViewElement* viewport = MakeView(s.control->GetClientView(), 0, 50, 300, 200);  // absolute y 50
