@@ -39,6 +39,11 @@ UINT64 ReadDecimal(const CHAR16* text) {
   return negative ? 0 - magnitude : magnitude;
 }
 
+constexpr INT64 kByteRange = 0x100;
+constexpr UINT8 kByteSignBit = 0x80;
+
+INT64 SignExtendByte(UINT8 byte) { return byte >= kByteSignBit ? INT64{byte} - kByteRange : INT64{byte}; }
+
 UINT64* NewValue(UINT64 value) {
   auto* out = static_cast<UINT64*>(PoolAlloc(sizeof(UINT64)));
   if (out) *out = value;
@@ -61,7 +66,7 @@ INT64 ReadTypedInteger(const void* raw, INT64* value, UINT32 type) {
     case VALUE_U32: read = *static_cast<const UINT32*>(raw); break;
     case VALUE_U64:
     case VALUE_I64: read = *static_cast<const INT64*>(raw); break;
-    case VALUE_I8: read = *static_cast<const INT8*>(raw); break;
+    case VALUE_I8: read = SignExtendByte(*static_cast<const UINT8*>(raw)); break;
     case VALUE_I16: read = *static_cast<const INT16*>(raw); break;
     case VALUE_I32: read = *static_cast<const INT32*>(raw); break;
     default: return 1;

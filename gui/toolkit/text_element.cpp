@@ -116,7 +116,8 @@ void CTextElement::DrawInto(SkCanvas* canvas, SkPaint* paint, float shift, bool 
     const float width = static_cast<float>(MeasuredWidth(*paint));
     const float shift = Layout.Right - Layout.Left;
     if (HorizontalPlacement == kPlaceCentred) {
-      Layout.Left = static_cast<float>(view->GetWidth() / 2) - width * 0.5f;
+      const INT32 middle = view->GetWidth() / 2;  // whole pixels, so centred text stays sharp
+      Layout.Left = static_cast<float>(middle) - width * 0.5f;
     } else if (HorizontalPlacement == kPlaceRight) {
       Layout.Left = static_cast<float>(view->GetWidth()) - width;
     }

@@ -92,9 +92,10 @@ class GlyphRun {
   // The sum after adding the code point.
   INT64 Add(SkUnichar codePoint) {
     const SkGlyph& glyph = cache_->getUnicharMetrics(codePoint);
-    const INT64 correction = ((glyph.fLsbDelta - previousRsbDelta_ + kKerningRound) * kKerningScale) & kWholePixelMask;
+    const INT64 lsbDelta = glyph.fLsbDelta;  // NOLINT(bugprone-signed-char-misuse): 26.6 deltas are signed
+    const INT64 correction = ((lsbDelta - previousRsbDelta_ + kKerningRound) * kKerningScale) & kWholePixelMask;
     sum_ += SkFloatToFixed(glyph.fAdvanceX) + correction;
-    previousRsbDelta_ = glyph.fRsbDelta;
+    previousRsbDelta_ = glyph.fRsbDelta;  // NOLINT(bugprone-signed-char-misuse)
     return sum_;
   }
   INT64 Sum() const { return sum_; }
@@ -102,7 +103,7 @@ class GlyphRun {
  private:
   SkAutoGlyphCache cache_;
   INT64 sum_ = 0;
-  INT32 previousRsbDelta_ = 0;
+  INT64 previousRsbDelta_ = 0;
 };
 
 INT64 FixedLimit(float width) { return static_cast<INT64>(width * kFixedOne); }
