@@ -218,6 +218,7 @@ TEST(TextElement, PaddedTextCastsABlurredShadowInItsOwnColour) {
   element->SetText(text.data(), static_cast<UINT32>(text.size()));
   TestCanvas canvas(300, 60);
   element->Paint(canvas.Canvas());
+  SavePng(canvas, "text_shadow");
   int bluish = 0;
   int reddish = 0;
   for (int y = 0; y < 60; ++y) {
