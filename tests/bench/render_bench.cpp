@@ -1,6 +1,8 @@
 // The cost of getting pixels to the screen, in units of B: one full-screen Blt of the same run.
 // A benchmark, run by ./bench; it prints medians beside the targets, which are set for the
 // emulator, whose Blt is far slower against the composing than the host's memory copy.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
