@@ -44,14 +44,15 @@ class CFocusList final : public CKeyListener {
   void FocusFirstEnabled() override;
   // Puts the views, whose nodes form one unbroken stretch of the order, into the given order
   // in the place of that stretch.
-  void ReorderRun(std::span<CViewElement* const> views);
+  void ReorderRun(std::span<CViewElement* const> views) override;
   // Links enabled nodes for the views right after the anchor.
-  void InsertRun(CViewElement* anchor, std::span<CViewElement* const> views);
+  void InsertRun(CViewElement* anchor, std::span<CViewElement* const> views) override;
   // Unlinks the views listed right after the anchor, in order.
-  void RemoveRun(CViewElement* anchor, std::span<CViewElement* const> views);
+  void RemoveRun(CViewElement* anchor, std::span<CViewElement* const> views) override;
   void Clear() override;
   // The focused node when it is enabled; otherwise focuses the first enabled view and says so.
   NODE* GetFocusedNode();
+  void EnsureFocus() override { GetFocusedNode(); }
   // Moves the focus to a listed, enabled view (again, when it holds it already).
   void SetFocus(CViewElement* view) override;
   // The view loses the focus when it holds it.

@@ -58,12 +58,32 @@ void InputFocusFirst() {
   ForEachKeyListener([](CKeyListener* listener) { listener->FocusFirstEnabled(); });
 }
 
+void InputEnsureFocus() {
+  ForEachKeyListener([](CKeyListener* listener) { listener->EnsureFocus(); });
+}
+
 void InputClearFocus() {
   ForEachKeyListener([](CKeyListener* listener) { listener->Clear(); });
 }
 
 void InputSetFocus(CViewElement* view) {
   ForEachKeyListener([&](CKeyListener* listener) { listener->SetFocus(view); });
+}
+
+void InputNavigateFocus(UINT32 kind, CViewElement** out) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->Navigate(kind, out); });
+}
+
+void InputReorderFocusRun(std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->ReorderRun(views); });
+}
+
+void InputInsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->InsertRun(anchor, views); });
+}
+
+void InputRemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->RemoveRun(anchor, views); });
 }
 
 bool InputIsExiting() { return gInputExiting; }

@@ -3,6 +3,8 @@
 // The event loop delivers keys and runs the timers through this.
 #pragma once
 
+#include <span>
+
 #include "uefi/base.h"
 
 class CViewElement;
@@ -16,10 +18,16 @@ class CKeyListener {
   virtual void OnKey(UINT32 action) = 0;
   virtual void AddView(CViewElement* view, bool enabled) { (void)view, (void)enabled; }
   virtual void FocusFirstEnabled() {}
+  // Makes sure an enabled view holds the focus: keeps it, or focuses the first enabled one.
+  virtual void EnsureFocus() {}
   virtual void Clear() {}
   virtual void SetFocus(CViewElement* view) { (void)view; }
   // Answers a focus query (the kinds of CFocusList::Navigate); out stays when none qualifies.
   virtual void Navigate(UINT32 kind, CViewElement** out) { (void)kind, (void)out; }
+  // Runs of views in the focus order (the kinds of CFocusList's runs).
+  virtual void ReorderRun(std::span<CViewElement* const> views) { (void)views; }
+  virtual void InsertRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
+  virtual void RemoveRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
   // The view is being destroyed: keep no pointer to it.
   virtual void ForgetView(CViewElement* view) { (void)view; }
 
@@ -45,8 +53,13 @@ void InputDispatchAction(UINT32 action);
 // The focus operations, forwarded to every key listener.
 void InputRegisterFocusable(CViewElement* view, bool enabled);
 void InputFocusFirst();
+void InputEnsureFocus();
 void InputClearFocus();
 void InputSetFocus(CViewElement* view);
+void InputNavigateFocus(UINT32 kind, CViewElement** out);
+void InputReorderFocusRun(std::span<CViewElement* const> views);
+void InputInsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
+void InputRemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
 
 // The main loop is ending: leaving views need not be told that they lose the focus.
 bool InputIsExiting();
