@@ -15,7 +15,6 @@
 PAGE_NODE* gUiCurrentFrame = nullptr;
 PAGE_NODE* gUiCurrentTab = nullptr;
 void* gUiCurrentItem = nullptr;
-UINT32 gUiCurrentPage = 0;
 PAGE_NODE* gUiLastShownTree = nullptr;
 void* gUiLastShownData = nullptr;
 UINT8 gUiPageIsNew = 0;

@@ -10,6 +10,7 @@
 
 #include <type_traits>
 
+#include "core/variables/setup_front_end.h"  // gUiCurrentPage, the page number shown
 #include "gui/toolkit/control.h"
 #include "gui/toolkit/style_table.h"
 #include "gui/toolkit/widget_factory.h"
@@ -107,7 +108,6 @@ struct PAGE_NODE {
 extern PAGE_NODE* gUiCurrentFrame;
 extern PAGE_NODE* gUiCurrentTab;
 extern void* gUiCurrentItem;
-extern UINT32 gUiCurrentPage;
 extern PAGE_NODE* gUiLastShownTree;
 extern void* gUiLastShownData;
 extern UINT8 gUiPageIsNew;
