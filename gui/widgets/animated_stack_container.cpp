@@ -9,15 +9,14 @@
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/stack_layout.h"
 #include "gui/widgets/vertical_list_container.h"
+#include "gui/widgets/widget_values.h"
 
 namespace {
 
 // Attribute 340 as the panel reads it; other values leave the stack as it is.
 constexpr INT32 kOrientationVertical = 0;
 constexpr INT32 kOrientationHorizontal = 1;
-constexpr UINT32 kOrientationValue = 0;
 
-INT32 Scaled(INT32 value, float scale) { return static_cast<INT32>(static_cast<float>(value) * scale); }
 INT32 Lerp(INT32 from, INT32 to, double progress) {
   return static_cast<INT32>(static_cast<double>(to - from) * progress + static_cast<double>(from));
 }
@@ -41,12 +40,12 @@ CAnimatedStackContainer::~CAnimatedStackContainer() { slide_.Running = false; }
 
 void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CControl::ApplyAttributes(list);
-  const INT32 orientation = WidgetValues[kOrientationValue];
+  const INT32 orientation = WidgetValues[WIDGET_VALUE_ORIENTATION];
   if (orientation == kOrientationVertical || orientation == kOrientationHorizontal) {
     const float scale = orientation == kOrientationVertical ? gUiScaleY : gUiScaleX;
     layout_->SetParam5(orientation == kOrientationVertical ? STACK_VERTICAL : STACK_HORIZONTAL);
-    layout_->SetParam6(Scaled(WidgetValues[kStartOffsetValue], scale));
-    layout_->SetParam7(Scaled(WidgetValues[kSpacingValue], scale));
+    layout_->SetParam6(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_START_OFFSET], scale));
+    layout_->SetParam7(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], scale));
   }
   // A background image: by key when one is given, else by id from the image source.
   if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL)))

@@ -6,18 +6,9 @@
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/flow_layout.h"
+#include "gui/widgets/widget_values.h"
 
-namespace {
-
-// The control's widget values of attributes 342 to 345: margins and gaps, unscaled.
-constexpr UINT32 kLeftMarginValue = 2;
-constexpr UINT32 kTopMarginValue = 3;
-constexpr UINT32 kHorizontalGapValue = 4;
-constexpr UINT32 kVerticalGapValue = 5;
-
-INT32 Scaled(INT32 value, float scale) { return static_cast<INT32>(static_cast<float>(value) * scale); }
-
-}  // namespace
+namespace {}  // namespace
 
 void FitChildAreaToWidth(CUiElement* element, CViewElement* childArea) {
   CViewElement* client = element->GetClientView();
@@ -40,10 +31,10 @@ CFlowContainer::CFlowContainer(CViewElement* parent) : CControl(parent) {
 
 void CFlowContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CControl::ApplyAttributes(list);
-  layout_->SetParam1(Scaled(WidgetValues[kLeftMarginValue], gUiScaleX));
-  layout_->SetParam2(Scaled(WidgetValues[kTopMarginValue], gUiScaleY));
-  layout_->SetParam3(Scaled(WidgetValues[kHorizontalGapValue], gUiScaleX));
-  layout_->SetParam4(Scaled(WidgetValues[kVerticalGapValue], gUiScaleY));
+  layout_->SetParam1(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_1], gUiScaleX));
+  layout_->SetParam2(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_2], gUiScaleY));
+  layout_->SetParam3(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_3], gUiScaleX));
+  layout_->SetParam4(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_4], gUiScaleY));
   childArea_->RequestLayout();
 }
 

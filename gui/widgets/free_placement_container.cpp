@@ -7,18 +7,12 @@
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/free_placement_layout.h"
 #include "gui/widgets/page_container.h"
+#include "gui/widgets/widget_values.h"
 
 namespace {
 
-// Widget values of attributes 342 to 345.
-constexpr UINT32 kStartXValue = 2;
-constexpr UINT32 kStartYValue = 3;
-constexpr UINT32 kHorizontalGapValue = 4;
-constexpr UINT32 kVerticalGapValue = 5;
 // 36865 reaches panels from their children and means nothing to them.
 constexpr UINT32 kNotifyChildChanged = 36865;
-
-INT32 Scaled(INT32 value, float scale) { return static_cast<INT32>(static_cast<float>(value) * scale); }
 
 class CFreePlacementHeightListener final : public CEventListenerNode {
  public:
@@ -45,10 +39,10 @@ void CFreePlacementContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   for (const ATTRIBUTE_RECORD* attribute = list; attribute != nullptr; attribute = attribute->Next) {
     if (attribute->Id == ATTR_FOCUS_MOVE_MODE) focusMoveMode_ = attribute->ValueAs<INT32>();
   }
-  layout_->SetParam1(Scaled(WidgetValues[kStartXValue], gUiScaleX));
-  layout_->SetParam2(Scaled(WidgetValues[kStartYValue], gUiScaleY));
-  layout_->SetParam3(Scaled(WidgetValues[kHorizontalGapValue], gUiScaleX));
-  layout_->SetParam4(Scaled(WidgetValues[kVerticalGapValue], gUiScaleY));
+  layout_->SetParam1(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_1], gUiScaleX));
+  layout_->SetParam2(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_2], gUiScaleY));
+  layout_->SetParam3(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_3], gUiScaleX));
+  layout_->SetParam4(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_LAYOUT_4], gUiScaleY));
   layout_->SetDirection(focusMoveMode_);
   childArea_->RequestLayout();
   if (GetView()->GetAutoHeight()) {

@@ -8,6 +8,7 @@
 #include "gui/widgets/scroll_view.h"
 #include "gui/widgets/stack_layout.h"
 #include "gui/widgets/vertical_list_container.h"
+#include "gui/widgets/widget_values.h"
 
 const UI_CLASS_DESCRIPTOR kHorizontalListContainerClass = {u"CHorizontalListContainer"};
 
@@ -15,7 +16,6 @@ namespace {
 
 INT32 Left(const CViewElement* view) { return view->GetAbsoluteX(); }
 INT32 Right(const CViewElement* view) { return view->GetAbsoluteX() + view->GetWidth(); }
-INT32 Scaled(INT32 value, float scale) { return static_cast<INT32>(static_cast<float>(value) * scale); }
 
 }  // namespace
 
@@ -36,15 +36,17 @@ void CHorizontalListContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
     if (attribute->Id == ATTR_SELECT_ON_FOCUS) selectOnFocus_ = attribute->ValueAs<UINT8>() != 0;
     if (attribute->Id == ATTR_NO_WRAP) noWrap_ = attribute->ValueAs<UINT8>() != 0;
   }
-  layout_->SetParam6(Scaled(WidgetValues[kStartOffsetValue], gUiScaleX));
-  layout_->SetParam7(Scaled(WidgetValues[kSpacingValue], gUiScaleX));
+  layout_->SetParam6(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_START_OFFSET], gUiScaleX));
+  layout_->SetParam7(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], gUiScaleX));
   content_->RequestLayout();
 }
 
 void CHorizontalListContainer::OnWidthChanged() { FitListToWidth(this, scroll_->GetView(), content_); }
 void CHorizontalListContainer::OnHeightChanged() { FitListToHeight(this, scroll_->GetView(), content_); }
 
-INT32 CHorizontalListContainer::RevealMargin() const { return Scaled(WidgetValues[kSpacingValue], gUiScaleX); }
+INT32 CHorizontalListContainer::RevealMargin() const {
+  return ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], gUiScaleX);
+}
 
 void CHorizontalListContainer::Reveal(CViewElement* item, UINT32 edge) {
   ScrollChildIntoViewAnimated(content_, item, GetClientView(), RevealMargin(), SCROLL_HORIZONTAL, edge);

@@ -8,6 +8,7 @@
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/scroll_view.h"
 #include "gui/widgets/stack_layout.h"
+#include "gui/widgets/widget_values.h"
 
 const UI_CLASS_DESCRIPTOR kVerticalListContainerClass = {u"CVerticalListContainer"};
 
@@ -15,7 +16,6 @@ namespace {
 
 INT32 Top(const CViewElement* view) { return view->GetAbsoluteY(); }
 INT32 Bottom(const CViewElement* view) { return view->GetAbsoluteY() + view->GetHeight(); }
-INT32 Scaled(INT32 value, float scale) { return static_cast<INT32>(static_cast<float>(value) * scale); }
 
 CViewElement* FirstVisibleChild(const CViewElement* view) {
   for (CViewElement* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
@@ -44,14 +44,18 @@ CVerticalListContainer::CVerticalListContainer(CViewElement* parent) : CControl(
   scroll_->SetContent(content_);
 }
 
-INT32 CVerticalListContainer::StepMargin() const { return Scaled(WidgetValues[kSpacingValue], gUiScaleY); }
-INT32 CVerticalListContainer::EndMargin() const { return Scaled(WidgetValues[kSpacingValue], gUiScaleX); }
+INT32 CVerticalListContainer::StepMargin() const {
+  return ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], gUiScaleY);
+}
+INT32 CVerticalListContainer::EndMargin() const {
+  return ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], gUiScaleX);
+}
 
 void CVerticalListContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CControl::ApplyAttributes(list);
   // Both are scaled horizontally, the spacing between rows too.
-  layout_->SetParam6(Scaled(WidgetValues[kStartOffsetValue], gUiScaleX));
-  layout_->SetParam7(Scaled(WidgetValues[kSpacingValue], gUiScaleX));
+  layout_->SetParam6(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_START_OFFSET], gUiScaleX));
+  layout_->SetParam7(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], gUiScaleX));
   content_->RequestLayout();
 }
 

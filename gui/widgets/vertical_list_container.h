@@ -13,11 +13,6 @@ class CStackLayout;
 
 extern const UI_CLASS_DESCRIPTOR kVerticalListContainerClass;
 
-// Where the control keeps the list attributes among its widget values (340 to 347): the start
-// offset (346) and the spacing between items (347), both unscaled.
-constexpr UINT32 kStartOffsetValue = 6;
-constexpr UINT32 kSpacingValue = 7;
-
 // The sizes of a scrolling list, shared by the vertical and the horizontal list: the client view
 // keeps the insets, the viewport takes the client's size, and the content takes it too unless it
 // sizes itself on that axis.

@@ -7,6 +7,7 @@
 #include "gui/widgets/line_control.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/sliding_page_container.h"
+#include "gui/widgets/tree_node_container.h"
 #include "gui/widgets/vemo_setup_page_container.h"
 #include "gui/widgets/vertical_list_container.h"
 
@@ -25,6 +26,7 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_FREE_PLACEMENT, Make<CFreePlacementContainer>},
     {WIDGET_ANIMATED_STACK, Make<CAnimatedStackContainer>},
     {WIDGET_FLOW, Make<CFlowContainer>},
+    {WIDGET_TREE_NODE, Make<CTreeNodeContainer>},
     {WIDGET_SLIDING_PAGE, Make<CSlidingPageContainer>},
     {WIDGET_SETUP_PAGE, Make<CVemoSetupPageContainer>},
 };
