@@ -91,11 +91,14 @@ bool CPageContainer::FocusOrAsk(UINT32 action, CViewElement* found) {
   return consumed != 0;
 }
 
-// An enclosing list scrolls to its end when it consumes the end action.
+// A list between the found view and the nearest page scrolls to its end when it consumes the
+// end action. The walk stops at the first page: offered to a page, the end action would start
+// this search again without end.
 bool CPageContainer::OfferEndToAncestors(CViewElement* found) {
   for (CViewElement* view = found->GetParent(); view != nullptr; view = view->GetParent()) {
     CUiObject* owner = view->GetOwner();
-    if (owner != nullptr && owner->OnAction(ACTION_END)) break;
+    if (owner == nullptr) continue;
+    if (owner->IsClass(&kPageContainerClass) || owner->OnAction(ACTION_END)) break;
   }
   return true;
 }

@@ -62,6 +62,7 @@ class CPageContainer : public CControl {
   void SetFadeFlag(bool fade) { fade_ = fade; }
   bool GetFadeFlag() const { return fade_; }
   bool IsTransitionRunning() const { return transition_.Running; }
+  const CAnimation& GetTransition() const { return transition_; }
   INT32 GetNavigationMode() const { return navigationMode_; }
   UI_POINT GetHomePoint() const { return home_; }
   UINT32 GetTimerHandle() const { return timerHandle_; }

@@ -52,14 +52,23 @@ class TestRow : public CControl {
   TestRow(CViewElement* parent, std::string name) : CControl(parent), Name(std::move(name)) {}
 };
 
+// The view that pages are shown on: the root view holder's own view, on the screen.
+inline CViewElement* MakePages(CViewElement* screen) {
+  CRootViewHolder* holder = GetRootViewHolder();
+  holder->TopLevelView = screen;
+  CViewElement* pages = MakeView(screen, 0, 0, screen->GetWidth(), screen->GetHeight());
+  pages->SetOwner(holder);
+  return pages;
+}
+
 struct WidgetScreen {
   Platform platform;
   CViewElement* screen = MakeScreen();
-  CViewElement* page = MakeView(screen, 0, 0, 1024, 768);
+  CViewElement* page = MakePages(screen);
   CFocusList focus;
 
   WidgetScreen() { TestRow::Log.clear(); }
-  ~WidgetScreen() { screen->Release(); }
+  ~WidgetScreen() { FreeRootViewHolder(); }
 
   // A key as the focus order delivers it: to the focused view, then up its ancestors.
   void Key(UINT32 action) { InputDispatchAction(action); }
