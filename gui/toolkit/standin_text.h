@@ -1,6 +1,7 @@
 // The front-end globals that text reads, until the front-end start provides them.
 #pragma once
 
+#include "gui/toolkit/ui_scale.h"
 #include "uefi/base.h"
 
 class SkStreamAsset;
@@ -16,5 +17,3 @@ struct FONT_RESOURCE {
 
 inline FONT_RESOURCE* gFontTable = nullptr;
 inline UINT16 gFontCount = 0;
-inline float gUiScaleX = 1.0f;
-inline float gUiScaleY = 1.0f;
