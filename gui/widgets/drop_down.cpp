@@ -72,8 +72,8 @@ CDropDown::CDropDown(CViewElement* parent) : CControl(parent) {
   listView->SetHeight(0);
 }
 
+// The views, and with them the label, button and list, are gone before the control.
 CDropDown::~CDropDown() {
-  if (label_ != nullptr) label_->SetText(nullptr, 0);
   FreePoolAndClear(&displayText_);
   FreePropertyList(&listAttributes_);
   if (open_) gPageRefreshEnabled = 1;

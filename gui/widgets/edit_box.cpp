@@ -123,6 +123,7 @@ CEditBox::CEditBox(CViewElement* parent) : CControl(parent) {
 }
 
 CEditBox::~CEditBox() {
+  label_ = nullptr;  // gone with the views, before the control
   FreeBuffers();
   FreeDisplayText();
   // The control base frees the bound value; a password is wiped first.
@@ -194,6 +195,7 @@ void CEditBox::Show() {
   if (edit_ == nullptr) return;
   edit_[length_] = 0;
   if (maskBuffer_ != nullptr) maskBuffer_[length_] = 0;
+  if (label_ == nullptr) return;
   const CHAR16* shown = GetShownText();
   label_->SetText(shown, shown != nullptr ? length_ : 0);
 }
@@ -217,13 +219,14 @@ void CEditBox::Bind(void* value, UINTN length) {
   }
   if (edit_ != nullptr) {
     Show();
-  } else if (!IsPassword()) {
+  } else if (!IsPassword() && label_ != nullptr) {
     label_->SetText(displayText_, TextLength(displayText_));
   }
   FitToLabel();
 }
 
 void CEditBox::FitToLabel() {
+  if (label_ == nullptr) return;
   CViewElement* view = GetView();
   const CViewElement* labelView = label_->GetView();
   if (labelView->GetAutoHeight()) view->SetHeight(labelView->GetHeight() + 2 * GetClientInsetY());
@@ -232,9 +235,12 @@ void CEditBox::FitToLabel() {
 
 // Keys ----------------------------------------------------------------------------------------------
 
+// The page may take the field off the screen while it hears of it: its views, and the label
+// with them, are then gone, and the field only tidies its own buffers from here on.
 void CEditBox::Report(UINT32 code, void* parameter) {
   WIDGET_EVENT event{code};
   InvokeCallback(&event, parameter);
+  if (GetView() == nullptr) label_ = nullptr;
 }
 
 bool CEditBox::OnAction(UINT32 action) {
@@ -446,6 +452,7 @@ void CEditBox::RefuseNumber() {
   if (gWidgetPageServices.ShowMessageBox != nullptr)
     gWidgetPageServices.ShowMessageBox(kStringErrorTitle, kStringInvalidInputRange);
   if (gWidgetPageServices.ShowCurrentPage != nullptr) gWidgetPageServices.ShowCurrentPage(GetBindingData());
+  if (GetView() == nullptr) label_ = nullptr;
   editing_ = false;
   Refill();
 }
@@ -522,6 +529,7 @@ void CEditBox::OnHeightChanged() {
 }
 
 void CEditBox::UpdateVisualState() {
+  if (label_ == nullptr || GetView() == nullptr) return;
   UINT32 background = BackgroundColor;
   UINT32 text = TextColor;
   UINT32 frame = 0;

@@ -124,15 +124,10 @@ void CFieldPicker::MakeButtons() {
   cancel_ = MakeButton(panel_, this, OnCancel);
 }
 
+// The views, and with them the labels and buttons, are gone before the control.
 CFieldPicker::~CFieldPicker() {
-  if (face_ != nullptr) face_->SetText(nullptr, 0);
   FreePoolAndClear(&valueText_);
-  for (UINT32 column = 0; column < kColumns; ++column) {
-    if (labels_[column] != nullptr) labels_[column]->SetText(nullptr, 0);
-    FreePoolAndClear(&labelTexts_[column]);
-  }
-  if (set_ != nullptr) set_->GetLabel()->SetText(nullptr, 0);
-  if (cancel_ != nullptr) cancel_->GetLabel()->SetText(nullptr, 0);
+  for (CHAR16*& text : labelTexts_) FreePoolAndClear(&text);
   FreePoolAndClear(&setText_);
   FreePoolAndClear(&cancelText_);
   descriptor_ = nullptr;
@@ -427,6 +422,7 @@ void CFieldPicker::OnSetButton(WIDGET_EVENT* event) {
     StoreFields(&time);
     std::memcpy(GetBoundValue(), &time, bytes);
     Report(event->Code, GetBoundValue());
+    if (GetView() == nullptr) return;  // the page took the editor away
   }
   Close();
 }
@@ -435,6 +431,7 @@ void CFieldPicker::OnCancelButton(WIDGET_EVENT* event) {
   if (event->Code != kEventActivated && event->Code != kEventPickerCloses) return;
   Ref<CUiObject> keep(this);
   if (event->Code == kEventActivated) Report(event->Code, nullptr);
+  if (GetView() == nullptr) return;
   Close();
 }
 
@@ -456,6 +453,7 @@ bool CFieldPicker::OnAction(UINT32 action) {
     UpdateVisualState();
     open_ = true;
     ReportPicker(PICKER_OPENED);
+    if (GetView() == nullptr) return true;
     face_->GetView()->SetVisible(false);
     OnHeightChanged();
     GetView()->SetHeight(panel_->GetHeight());

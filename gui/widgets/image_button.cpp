@@ -83,7 +83,7 @@ void CImageButton::UpdateVisualState() {
 void CImageButton::Activate() {
   Ref<CUiObject> self(this);
   command_->Invoke(0);
-  UpdateVisualState();
+  if (GetView() != nullptr) UpdateVisualState();  // unless the page took the button away
 }
 
 void CImageButton::OnClick(INT32, INT32, UINT32, CViewElement*) {

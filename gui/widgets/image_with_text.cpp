@@ -10,10 +10,8 @@ CImageWithText::CImageWithText(CViewElement* parent) : CImageControl(parent) {
   text_->Release();  // its view keeps it
 }
 
-CImageWithText::~CImageWithText() {
-  // The bound text is freed by the control base; the text element must not keep it.
-  if (text_ != nullptr) text_->SetText(nullptr, 0);
-}
+// The text element went with the views; the control base frees the bound text.
+CImageWithText::~CImageWithText() = default;
 
 void CImageWithText::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CImageControl::ApplyAttributes(list);

@@ -34,8 +34,8 @@ CMultiLineEditor::CMultiLineEditor(CViewElement* parent) : CControl(parent) {
 }
 
 CMultiLineEditor::~CMultiLineEditor() {
+  label_ = nullptr;  // gone with the views, before the control
   FreeBuffers();
-  if (label_ != nullptr) label_->SetText(nullptr, 0);
   FreePoolAndClear(&displayText_);
 }
 

@@ -330,7 +330,7 @@ void COptionList::Step(INT32 direction) {
 void COptionList::Escape() {
   Ref<CUiObject> self(this);
   if (GetCallback() != nullptr && GetView()->GetFocusable()) Report(kEventListCloseRequest, nullptr);
-  if (RowCount() == 0) return;
+  if (GetView() == nullptr || RowCount() == 0) return;  // the page took the list away
   // The focus look goes back to the selected option, and the keys move on from there.
   MoveFocusRow(selected_);
 }

@@ -45,8 +45,8 @@ CTextButton::CTextButton(CViewElement* parent) : CControl(parent) {
   command_ = new CTextButtonActivateCommand(this);
 }
 
+// The views, and with them the label, are gone before the control.
 CTextButton::~CTextButton() {
-  if (label_ != nullptr) label_->SetText(nullptr, 0);
   FreePoolAndClear(&displayText_);
   if (command_ != nullptr) command_->Release();
 }
@@ -227,7 +227,7 @@ void CTextButton::LayOutTextOnly() {
 // Activation and reports -----------------------------------------------------------------------
 
 void CTextButton::Report(UINT32 code, UINT32 parameter, bool withParameter) {
-  if (!ButtonMayReport(*this, false)) return;
+  if (GetView() == nullptr || !ButtonMayReport(*this, false)) return;
   WIDGET_EVENT event{code};
   InvokeCallback(&event, withParameter ? &parameter : nullptr);
 }
@@ -237,6 +237,7 @@ void CTextButton::ReportActivation() {
   // The callback may rebuild the page: the button stays alive until the report is done.
   Ref<CUiObject> self(this);
   if (hoverNotifications_) Report(kEventPointerLeft, 1, true);
+  if (GetView() == nullptr) return;
   WIDGET_EVENT event{kEventActivated};
   InvokeCallback(&event, nullptr);
 }
@@ -244,7 +245,7 @@ void CTextButton::ReportActivation() {
 void CTextButton::Activate() {
   Ref<CUiObject> self(this);
   command_->Invoke(0);
-  UpdateVisualState();
+  if (GetView() != nullptr) UpdateVisualState();  // unless the page took the button away
 }
 
 void CTextButton::OnClick(INT32, INT32, UINT32, CViewElement*) {
@@ -268,7 +269,7 @@ void CTextButton::OnFocusGained() {
   } else {
     Report(kEventButtonFocusGained, 1, true);
   }
-  UpdateVisualState();
+  if (GetView() != nullptr) UpdateVisualState();
 }
 
 void CTextButton::OnFocusLost() {
@@ -277,7 +278,7 @@ void CTextButton::OnFocusLost() {
   CControl::OnPointerLeave(0, 0, 0, nullptr);  // the hover ends with the focus
   if (hoverNotifications_) Report(kEventPointerLeft, 1, true);
   Report(kEventButtonFocusLost, 0, true);
-  UpdateVisualState();
+  if (GetView() != nullptr) UpdateVisualState();
 }
 
 void CTextButton::OnPointerEnter(INT32 x, INT32 y, UINT32 buttons, CViewElement* hit) {

@@ -18,10 +18,8 @@ CValueText::CValueText(CViewElement* parent) : CControl(parent) {
   labelView->SetForegroundColor(kLabelColour);
 }
 
-CValueText::~CValueText() {
-  if (label_ != nullptr) label_->SetText(nullptr, 0);
-  FreePoolAndClear(&displayText_);
-}
+// The views, and with them the label, are gone before the control: only the text is left.
+CValueText::~CValueText() { FreePoolAndClear(&displayText_); }
 
 CViewElement* CValueText::GetClientContainer() { return label_->GetView(); }
 
