@@ -13,6 +13,7 @@
 #include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/standin_input.h"
 #include "gui/widgets/page_services.h"
+#include "tests/host/gui/toolkit/text_fixture.h"
 #include "tests/host/gui/widgets/widget_fixture.h"
 
 // One report of a widget to its page: the event code and the first bytes its parameter points at.
@@ -85,6 +86,8 @@ struct PageRequests {
 };
 
 struct ControlScreen : WidgetScreen {
+  BuiltinFontTable fonts;  // texts are measured as on screen
+
   ControlScreen() {
     Recorder::Clear();
     PageRequests::Install();
