@@ -122,6 +122,8 @@ void CFieldPicker::MakeButtons() {
     decrement_[column] = MakeButton(panel_, this, kDecrementCallbacks[column]);
   set_ = MakeButton(panel_, this, OnSet);
   cancel_ = MakeButton(panel_, this, OnCancel);
+  focusRun_[kColumns] = set_->GetView();
+  focusRun_[kColumns + 1] = cancel_->GetView();
 }
 
 // The views, and with them the labels and buttons, are gone before the control.
@@ -375,12 +377,15 @@ void CFieldPicker::ClosePicker() {
   highlighted_ = kColumns;
 }
 
-// Closes without writing, and tells the page.
+// Closes without writing, and tells the page. An editor that its page took off the screen
+// meanwhile has no views left to hide, but the page still hears that its pause is over.
 void CFieldPicker::Close() {
   Ref<CUiObject> keep(this);
   open_ = false;
-  ClosePicker();
-  face_->GetView()->SetVisible(true);
+  if (GetView() != nullptr) {
+    ClosePicker();
+    face_->GetView()->SetVisible(true);
+  }
   ReportPicker(PICKER_CLOSED);
 }
 
@@ -422,7 +427,6 @@ void CFieldPicker::OnSetButton(WIDGET_EVENT* event) {
     StoreFields(&time);
     std::memcpy(GetBoundValue(), &time, bytes);
     Report(event->Code, GetBoundValue());
-    if (GetView() == nullptr) return;  // the page took the editor away
   }
   Close();
 }
@@ -431,7 +435,6 @@ void CFieldPicker::OnCancelButton(WIDGET_EVENT* event) {
   if (event->Code != kEventActivated && event->Code != kEventPickerCloses) return;
   Ref<CUiObject> keep(this);
   if (event->Code == kEventActivated) Report(event->Code, nullptr);
-  if (GetView() == nullptr) return;
   Close();
 }
 
@@ -453,7 +456,10 @@ bool CFieldPicker::OnAction(UINT32 action) {
     UpdateVisualState();
     open_ = true;
     ReportPicker(PICKER_OPENED);
-    if (GetView() == nullptr) return true;
+    if (GetView() == nullptr) {
+      Close();  // the page took the editor away: its pause must end all the same
+      return true;
+    }
     face_->GetView()->SetVisible(false);
     OnHeightChanged();
     GetView()->SetHeight(panel_->GetHeight());

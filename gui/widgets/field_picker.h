@@ -117,7 +117,9 @@ class CFieldPicker : public CControl {
   CTextButton* cancel_ = nullptr;
   CTextElement* labels_[kColumns] = {};
   CHAR16* labelTexts_[kColumns] = {};
-  CViewElement* focusRun_[kColumns] = {};
+  // The value labels, then Set and Cancel: the views that take the focus while the picker is open.
+  static constexpr UINT32 kFocusRunLength = kColumns + 2;
+  CViewElement* focusRun_[kFocusRunLength] = {};
   CHAR16* setText_ = nullptr;
   CHAR16* cancelText_ = nullptr;
   UINT16 imageIds_[kButtonGroups * kImageStates] = {};

@@ -23,6 +23,10 @@ struct REPORT {
   UINT64 Value;  // the parameter's first 8 bytes (zero-extended from what the code says it is)
 };
 
+inline bool operator==(const REPORT& a, const REPORT& b) {
+  return a.Code == b.Code && a.HasParameter == b.HasParameter && (!a.HasParameter || a.Value == b.Value);
+}
+
 struct Recorder {
   static inline std::vector<REPORT> Reports;
   static inline std::vector<std::u16string> Texts;  // text parameters of event 9
