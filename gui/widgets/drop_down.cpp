@@ -28,8 +28,7 @@ bool PassedToList(UINT32 id) {
 
 const VALUE_DESC_OPTIONS_RECORD* Options(const COptionList* list) {
   const auto* options = static_cast<const VALUE_DESC_OPTIONS_RECORD*>(list->GetValueDescriptor());
-  if (options == nullptr || list->GetValueKind() != VALUE_DESC_OPTIONS || options->Options == nullptr)
-    return nullptr;
+  if (options == nullptr || list->GetValueKind() != VALUE_DESC_OPTIONS || options->Options == nullptr) return nullptr;
   return options;
 }
 
@@ -143,9 +142,8 @@ void CDropDown::PlaceParts() {
   listView->SetY(static_cast<INT32>(static_cast<float>(view->GetHeight()) + kListGap * gUiScaleY));
   listView->SetWidth(width);
   const VALUE_DESC_OPTIONS_RECORD* options = Options(list_);
-  const INT32 rows = options != nullptr ? std::min<INT32>(static_cast<INT32>(options->OptionCount),
-                                                          COptionList::kMaxVisibleRows)
-                                        : 0;
+  const INT32 rows =
+      options != nullptr ? std::min<INT32>(static_cast<INT32>(options->OptionCount), COptionList::kMaxVisibleRows) : 0;
   listView->SetHeight(rows * labelView->GetHeight());
 }
 

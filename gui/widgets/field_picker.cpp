@@ -62,8 +62,7 @@ void OnStepButton(void* self, WIDGET_EVENT* event, void*) {
 void OnSet(void* self, WIDGET_EVENT* event, void*) { static_cast<CFieldPicker*>(self)->OnSetButton(event); }
 void OnCancel(void* self, WIDGET_EVENT* event, void*) { static_cast<CFieldPicker*>(self)->OnCancelButton(event); }
 
-constexpr WIDGET_CALLBACK kIncrementCallbacks[] = {OnStepButton<0, true>, OnStepButton<1, true>,
-                                                   OnStepButton<2, true>};
+constexpr WIDGET_CALLBACK kIncrementCallbacks[] = {OnStepButton<0, true>, OnStepButton<1, true>, OnStepButton<2, true>};
 constexpr WIDGET_CALLBACK kDecrementCallbacks[] = {OnStepButton<0, false>, OnStepButton<1, false>,
                                                    OnStepButton<2, false>};
 
@@ -229,8 +228,8 @@ void CFieldPicker::ApplyPickerAttribute(const ATTRIBUTE_RECORD& attribute) {
       if (id == names.Name) {
         ApplyImageName(group, state, attribute);
       } else if (id == names.File) {
-        std::memcpy(&imageFiles_[image], attribute.Value(), attribute.Length < sizeof(EFI_GUID) ? attribute.Length
-                                                                                                : sizeof(EFI_GUID));
+        std::memcpy(&imageFiles_[image], attribute.Value(),
+                    attribute.Length < sizeof(EFI_GUID) ? attribute.Length : sizeof(EFI_GUID));
         ApplyImageResource(image);
       } else if (id == names.Id) {
         imageIds_[image] = attribute.ValueAs<UINT16>();

@@ -117,8 +117,7 @@ TEXT_LINES CMultiLineEditor::Lines() const {
   SkPaint paint;
   label_->PreparePaint(&paint);
   const CViewElement* labelView = label_->GetView();
-  const float width =
-      static_cast<float>(labelView->GetWidth() - 2 * label_->InsetX - label_->ExtraRightInset);
+  const float width = static_cast<float>(labelView->GetWidth() - 2 * label_->InsetX - label_->ExtraRightInset);
   UINT32 at = 0;
   lines.Starts.push_back(0);
   while (edit_ != nullptr && at < length_ && width > 0) {

@@ -15,7 +15,7 @@ class CStackLayout;
 enum OPTION_LIST_ATTRIBUTE : UINT32 {
   ATTR_LIST_FITS_ROWS = 390,
   ATTR_LIST_CLOSE_ON_OUTSIDE_RELEASE = 408,
-  ATTR_LIST_COLOUR_FIRST = 1010,  // list text, list background, focused, hover (pairs)
+  ATTR_LIST_COLOUR_FIRST = 1010,      // list text, list background, focused, hover (pairs)
   ATTR_LIST_ROW_COLOUR_FIRST = 1016,  // row normal, focused, hover, hover-focused (text, background)
   ATTR_LIST_COLOUR_LAST = 1023,
 };

@@ -30,8 +30,7 @@ UINT32 Shown(UINT32 wanted, UINT32 textLength, UINT32 start) {
 
 bool ParseOptionTag(const CHAR16* text, OPTION_TAG* tag) {
   const UINT32 length = TextLength(text, kTagText + 1);
-  if (length <= kTagClose || text[kTagOpen] != u'[' || text[kTagColon] != u':' || text[kTagClose] != u']')
-    return false;
+  if (length <= kTagClose || text[kTagOpen] != u'[' || text[kTagColon] != u':' || text[kTagClose] != u']') return false;
   if (tag != nullptr) {
     const UINT32 whole = TextLength(text);
     tag->Display = text[kTagMode] != u'N';

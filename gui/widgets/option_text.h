@@ -13,10 +13,10 @@
 #include "uefi/base.h"
 
 struct OPTION_TAG {
-  bool Display;         // the tag is shown instead of the value
-  UINT32 Colour;        // ARGB
-  const CHAR16* Text;   // inside the option text
-  UINT32 Length;        // characters of Text to show, cut to the text's end
+  bool Display;        // the tag is shown instead of the value
+  UINT32 Colour;       // ARGB
+  const CHAR16* Text;  // inside the option text
+  UINT32 Length;       // characters of Text to show, cut to the text's end
 };
 
 struct COLOURED_OPTION {

@@ -3,6 +3,7 @@
 // front end starts; an entry left null is a service that is not there (nothing is shown).
 #pragma once
 
+#include "resources/string_ids.h"
 #include "uefi/base.h"
 
 // The on-screen keyboard layouts an entry field asks for.
@@ -31,11 +32,11 @@ struct WIDGET_PAGE_SERVICES {
 
 extern WIDGET_PAGE_SERVICES gWidgetPageServices;
 
-// Ids of the driver's own strings that the controls show.
-constexpr UINT16 kStringErrorTitle = 0x47;
-constexpr UINT16 kStringInvalidInputRange = 0x4A;
-constexpr UINT16 kStringWarningTitle = 0xFA;
-constexpr UINT16 kStringLineLimit = 0xFB;
+// The driver's own strings that the controls show.
+constexpr UINT16 kStringErrorTitle = STR_TUI_ERROR;
+constexpr UINT16 kStringInvalidInputRange = STR_TUI_INVALID_RANGE;
+constexpr UINT16 kStringWarningTitle = STR_LINE_LIMIT_TITLE;
+constexpr UINT16 kStringLineLimit = STR_LINE_LIMIT;
 
 // Bits of gEditStepKeyFlags: the plus or minus key that committed a text field, readable by
 // other drivers while the commit runs.

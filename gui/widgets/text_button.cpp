@@ -123,7 +123,7 @@ void CTextButton::Bind(void* value, UINTN length) {
   CHAR16* text = nullptr;
   BoundValueToText(value, &text, GetValueType(), kBaseSignedDecimal);
   if (text == nullptr) return;
-  LabelTakeText(nullptr, &displayText_, text);
+  LabelTakeText(label_, &displayText_, text);
   LayOut(placement_);
 }
 
@@ -132,7 +132,7 @@ void CTextButton::SetText(const CHAR16* text) {
   auto* copy = static_cast<CHAR16*>(PoolAllocZeroed((length + 1) * sizeof(CHAR16)));
   if (copy == nullptr) return;
   for (UINT32 i = 0; i < length; ++i) copy[i] = text[i];
-  LabelTakeText(nullptr, &displayText_, copy);
+  LabelTakeText(label_, &displayText_, copy);
   const bool beside = placement_ == ICON_LEFT || placement_ == ICON_RIGHT;
   if (holder_->GetAutoSize()) {
     LayOut(beside ? placement_ : ICON_NONE);

@@ -107,9 +107,9 @@ class CTextButton : public CControl {
   void ShowHolderImage(UINT32 payloadAttribute, UINT32 reference, bool* shown);
 
   CHAR16* displayText_ = nullptr;
-  CTextElement* label_ = nullptr;    // kept by its view
-  CViewElement* holder_ = nullptr;   // kept by the client view
-  CViewElement* iconView_ = nullptr; // kept by the client view
+  CTextElement* label_ = nullptr;     // kept by its view
+  CViewElement* holder_ = nullptr;    // kept by the client view
+  CViewElement* iconView_ = nullptr;  // kept by the client view
   UINT32 placement_ = ICON_NONE;
   INT32 labelWidth_ = kDefaultLabelWidth;
   bool activateOnFocus_ = false;

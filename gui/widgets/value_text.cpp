@@ -35,7 +35,9 @@ void CValueText::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
       case ATTR_WIDGET_VALUE_J:
         if (attribute->ValueAs<UINT32>() != 0) label_->FontSize = attribute->ValueAs<INT32>();
         break;
-      case ATTR_AUX_PAYLOAD_B: label_->FontKey = static_cast<const EFI_GUID*>(AttributePayload(ATTR_AUX_PAYLOAD_B)); break;
+      case ATTR_AUX_PAYLOAD_B:
+        label_->FontKey = static_cast<const EFI_GUID*>(AttributePayload(ATTR_AUX_PAYLOAD_B));
+        break;
       case ATTR_BACKGROUND_COLOR:
         if (attribute->ValueAs<UINT32>() != 0) labelView->SetBackgroundColor(attribute->ValueAs<UINT32>());
         break;
@@ -81,8 +83,7 @@ void CValueText::FitToLabel() {
       view->SetHeight(preferredHeight_);
     }
   }
-  if (labelView->GetAutoWidth())
-    view->SetWidth(textLength_ == 0 ? 0 : labelView->GetWidth() + 2 * GetClientInsetX());
+  if (labelView->GetAutoWidth()) view->SetWidth(textLength_ == 0 ? 0 : labelView->GetWidth() + 2 * GetClientInsetX());
 }
 
 void CValueText::UpdateVisualState() {

@@ -19,8 +19,8 @@
 #include "gui/widgets/text_button.h"
 #include "gui/widgets/time_editor.h"
 #include "gui/widgets/tree_node_container.h"
-#include "gui/widgets/vemo_setup_page_container.h"
 #include "gui/widgets/value_text.h"
+#include "gui/widgets/vemo_setup_page_container.h"
 #include "gui/widgets/vertical_list_container.h"
 
 namespace {

@@ -58,12 +58,12 @@ TEST(DateEditor, DayMonthAndYearStepsWrapWhereTheCalendarDoes) {
     INT32 expected;
   };
   const Case cases[] = {
-      {Date(2023, 2, 28), DATE_DAY, true, 1},    {Date(2024, 2, 28), DATE_DAY, true, 29},
-      {Date(2024, 2, 29), DATE_DAY, true, 1},    {Date(2000, 2, 28), DATE_DAY, true, 29},
-      {Date(2100, 2, 28), DATE_DAY, true, 1},    {Date(2024, 3, 1), DATE_DAY, false, 31},
-      {Date(2000, 2, 1), DATE_DAY, false, 29},   {Date(2100, 2, 1), DATE_DAY, false, 28},
-      {Date(2024, 13, 31), DATE_DAY, true, 32},  {Date(2024, 12, 5), DATE_MONTH, true, 1},
-      {Date(2024, 1, 5), DATE_MONTH, false, 12}, {Date(2100, 1, 5), DATE_YEAR, true, 1990},
+      {Date(2023, 2, 28), DATE_DAY, true, 1},     {Date(2024, 2, 28), DATE_DAY, true, 29},
+      {Date(2024, 2, 29), DATE_DAY, true, 1},     {Date(2000, 2, 28), DATE_DAY, true, 29},
+      {Date(2100, 2, 28), DATE_DAY, true, 1},     {Date(2024, 3, 1), DATE_DAY, false, 31},
+      {Date(2000, 2, 1), DATE_DAY, false, 29},    {Date(2100, 2, 1), DATE_DAY, false, 28},
+      {Date(2024, 13, 31), DATE_DAY, true, 32},   {Date(2024, 12, 5), DATE_MONTH, true, 1},
+      {Date(2024, 1, 5), DATE_MONTH, false, 12},  {Date(2100, 1, 5), DATE_YEAR, true, 1990},
       {Date(1990, 1, 5), DATE_YEAR, false, 2100}, {Date(2150, 1, 5), DATE_YEAR, true, 2151},
       {Date(2150, 1, 5), DATE_YEAR, false, 2149},
   };
@@ -171,9 +171,9 @@ TEST(TimeEditor, HoursMinutesAndSecondsWrapOnlyAtTheirEnds) {
     INT32 expected;
   };
   const Case cases[] = {
-      {Clock(23, 0, 0), TIME_HOUR, true, 0},    {Clock(0, 0, 0), TIME_HOUR, false, 23},
-      {Clock(0, 59, 0), TIME_MINUTE, true, 0},  {Clock(0, 0, 0), TIME_SECOND, false, 59},
-      {Clock(25, 0, 0), TIME_HOUR, true, 26},   {Clock(25, 0, 0), TIME_HOUR, false, 24},
+      {Clock(23, 0, 0), TIME_HOUR, true, 0},   {Clock(0, 0, 0), TIME_HOUR, false, 23},
+      {Clock(0, 59, 0), TIME_MINUTE, true, 0}, {Clock(0, 0, 0), TIME_SECOND, false, 59},
+      {Clock(25, 0, 0), TIME_HOUR, true, 26},  {Clock(25, 0, 0), TIME_HOUR, false, 24},
   };
   for (const Case& c : cases) {
     ControlScreen s;

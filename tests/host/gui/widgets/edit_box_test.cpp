@@ -54,7 +54,7 @@ TEST(EditBox, ASignedRangeHasRoomForItsLongerLimitAndMinusReachesMinusOne) {
   ControlScreen s;
   auto* box = NumberBox<UINT8>(s, VALUE_I8, VALUE_DESC_I8, static_cast<UINT8>(-100), 100, 1, kBaseSignedDecimal, 0);
   EXPECT_EQ(box->GetMaximumLength(), 4);  // "-100"
-  Type(box, u'-');  // minus steps the number
+  Type(box, u'-');                        // minus steps the number
   EXPECT_EQ(ShownText(box), u"-1");
   Recorder::ParameterBytes = 1;
   Press(box, ACTION_SELECT, 0);
@@ -171,7 +171,8 @@ TEST(EditBox, APasswordShowsOnlyStarsAndItsPageMayRefuseACharacter) {
   Recorder::ParameterBytes = 2;
   // The page sees every character before it is stored, and can refuse it.
   box->SetCallback([](void*, WIDGET_EVENT* event, void* parameter) {
-    if (event->Code == ACTION_LETTER && *static_cast<CHAR16*>(parameter) == u'q') *static_cast<CHAR16*>(parameter) = 0x2000;
+    if (event->Code == ACTION_LETTER && *static_cast<CHAR16*>(parameter) == u'q')
+      *static_cast<CHAR16*>(parameter) = 0x2000;
     Recorder::Callback(nullptr, event, parameter);
   });
   TypeText(box, u"aq");

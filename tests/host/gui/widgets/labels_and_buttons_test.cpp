@@ -136,10 +136,8 @@ TEST(TextButton, ReportsItsActivationFocusAndHoverOnlyWhenItMay) {
     std::vector<UINT32> expected;  // click, focus in and out, pointer in and out
   };
   const Case cases[] = {
-      {true, false, true, false, {9, 26, 27}},
-      {true, false, true, true, {29, 9, 26, 29, 27, 28, 29}},
-      {false, false, true, true, {}},
-      {false, true, true, true, {9}},
+      {true, false, true, false, {9, 26, 27}}, {true, false, true, true, {29, 9, 26, 29, 27, 28, 29}},
+      {false, false, true, true, {}},          {false, true, true, true, {9}},
       {true, false, false, true, {}},
   };
   for (const Case& c : cases) {

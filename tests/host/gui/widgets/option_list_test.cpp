@@ -65,7 +65,7 @@ TEST(OptionList, MovesTheFocusRowWithoutWrappingAndPicksWithPlusAndMinusWrapping
     bool picks;
   };
   const Case cases[] = {
-      {0, ACTION_UP, 0, false},  {3, ACTION_DOWN, 3, false}, {1, ACTION_DOWN, 2, false},
+      {0, ACTION_UP, 0, false},   {3, ACTION_DOWN, 3, false}, {1, ACTION_DOWN, 2, false},
       {0, ACTION_MINUS, 3, true}, {3, ACTION_PLUS, 0, true},  {2, ACTION_SELECT, 2, true},
   };
   for (const Case& c : cases) {
