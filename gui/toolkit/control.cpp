@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/support/pool.h"
+#include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/standin_input.h"
 #include "gui/toolkit/standin_render.h"
-#include "gui/toolkit/standin_values.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {
@@ -65,7 +65,8 @@ CControl::CControl(CViewElement* parent) : CUiElement(parent) {
 }
 
 CControl::~CControl() {
-  FreePoolAndClear(&boundValue_);
+  FreeBoundValue(boundValue_, boundType_);
+  boundValue_ = nullptr;
   FreeValueDescriptor(valueDescriptor_, descriptorKind_);
   valueDescriptor_ = nullptr;
   FreeAttributePayloads();
@@ -143,8 +144,10 @@ void CControl::SetCursorImage(UINT16 id) {
 // Binding -----------------------------------------------------------------------------------------
 
 void CControl::Bind(void* value, UINTN length) {
-  if (value != boundValue_) FreePool(boundValue_);
+  // Freed by the type it was bound with, so that a password is wiped whatever the type is now.
+  if (value != boundValue_) FreeBoundValue(boundValue_, boundType_);
   boundValue_ = value;
+  boundType_ = valueType_;
   boundLength_ = length;
 }
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "SkBitmap.h"
 #include "SkCanvas.h"
 #include "core/support/pool.h"
+#include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/standin_render.h"
-#include "gui/toolkit/standin_values.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
 #include "tests/platform/platform.h"
 
@@ -302,6 +304,20 @@ TEST(Control, OwnsItsValueDescriptorAndPayloadsAndFreesThemAll) {
   s.holder->RemoveChild(s.View());
   EXPECT_TRUE(destroyed);
   EXPECT_TRUE(s.platform.Memory().LiveBlocks(mark).empty()) << s.platform.Memory().DescribeLive(mark);
+}
+
+TEST(Control, APasswordBoundAsSuchIsWipedWhateverTheTypeBecomes) {
+  ControlScreen s;
+  const CHAR16 secret[] = u"Zq8#secret";
+  const auto bytes = std::span(reinterpret_cast<const UINT8*>(secret), sizeof(secret) - sizeof(CHAR16));
+  void* value = nullptr;
+  TextToBoundValue(secret, &value, VALUE_PASSWORD, 0);
+  ASSERT_NE(value, nullptr);
+  s.control->SetValueType(VALUE_PASSWORD);
+  s.control->Bind(value, sizeof(secret));
+  s.control->SetValueType(VALUE_TEXT);
+  s.control->Bind(PoolAllocZeroed(8), 8);
+  EXPECT_FALSE(s.platform.Memory().Holds(bytes));
 }
 
 TEST(Control, WithoutPoolMemoryAControlStillWorksAndShowsNoImage) {
