@@ -6,8 +6,8 @@
 #include "core/support/pool.h"
 #include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/standin_input.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {
@@ -137,8 +137,8 @@ bool CControl::ReactsToClicks() const {
 }
 
 void CControl::SetCursorImage(UINT16 id) {
-  CViewElement* cursor = RenderCursorView();
-  if (cursor != nullptr) ViewSetImageFromCache(cursor, &kUiImageResourceGuid, id);
+  CViewElement* cursor = GetRenderManager().GetCursorView();
+  if (cursor != nullptr) cursor->SetImageFromCache(&kUiImageResourceGuid, id);
 }
 
 // Binding -----------------------------------------------------------------------------------------
@@ -313,7 +313,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
     StorePayload(&imagePayloads_[slot], attribute.Value(), attribute.Length);
     // The payload names a firmware-volume image file by its GUID.
     if (imagePayloads_[slot] != nullptr)
-      ViewSetImageFromCache(GetView(), static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
+      GetView()->SetImageFromCache(static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
     return;
   }
   for (const IMAGE_ATTRIBUTE& entry : kShownImageAttributes) {
@@ -340,7 +340,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
 
 void CControl::ShowImageReference(UINT32 index) {
   const IMAGE_REFERENCE& reference = imageReferences_[index];
-  if (reference.Id != 0 && reference.Guid != nullptr) ViewSetImageFromCache(GetView(), reference.Guid, reference.Id);
+  if (reference.Id != 0 && reference.Guid != nullptr) GetView()->SetImageFromCache(reference.Guid, reference.Id);
 }
 
 // A zeroed copy, long enough to be read as a GUID and terminated as a text.
