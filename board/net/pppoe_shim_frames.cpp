@@ -93,7 +93,8 @@ Action WrapIpv4(const PPPOE_SESSION_DATA& session, std::span<UINT8> frame, UINTN
 // The PPP payload of a session frame of this session, or an empty span.
 std::span<UINT8> SessionPayload(const PPPOE_SESSION_DATA& session, std::span<UINT8> frame, UINTN length) {
   if (length < kEthernetHeader + kSessionOverhead || frame[14] != kPppoeVerType || frame[15] != kPppoeSessionCode ||
-      Get16(frame, 16) != SessionId(session) || std::memcmp(&frame[kMacLength], session.ServerAddress, kMacLength)) {
+      Get16(frame, 16) != SessionId(session) ||
+      std::memcmp(&frame[kMacLength], session.ServerAddress, kMacLength) != 0) {
     return {};
   }
   const UINTN payload = Get16(frame, 18);
