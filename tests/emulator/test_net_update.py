@@ -18,7 +18,7 @@ def test_dhcp_download_reaches_the_stick(tmp_path):
         plain = board.machine.command
         board.machine.command = lambda: peers.prefix() + plain()
         with board:
-            board.wait_for_log(r"net probe: (done|.* failed)", deadline=240)
+            board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
             log = board.log()
             assert "net probe: done" in log, log[-3000:]
             assert f"net probe: lease {net.LEASE}" in log

@@ -2,6 +2,7 @@
 // stack, against the peers that the emulator test starts: a lease, the update host through the
 // resolver, the index, and the newest archive, unpacked, checked and copied to the stick. Each
 // stage writes one "net probe:" line to the debug output.
+#include "board/standins/debug_route.h"
 #include "build_settings.h"
 #include "runtime/debug.h"
 #include "runtime/efi_globals.h"
@@ -71,6 +72,7 @@ void FirstHost(CHAR8 (&host)[kHostLength]) {
 
 EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   gBS->SetWatchdogTimer(0, 0, 0, nullptr);
+  InstallDebugRoute();  // the board's volume is not dispatched in the probe's place
   ConnectAllControllers();
 
   NET_CABLE_PROTOCOL cable = gNetCableProtocolTemplate;
