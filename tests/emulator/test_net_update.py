@@ -14,7 +14,7 @@ import peers as net  # noqa: E402
 def test_dhcp_download_reaches_the_stick(tmp_path):
     firmware = probe_firmware(tmp_path / "firmware", "NetProbe.efi")
     with net.UpdatePeers(tmp_path / "peers") as peers:
-        board = Board(firmware_dir=firmware, extra_args=peers.qemu_args())
+        board = Board(state_dir=tmp_path / "state", firmware_dir=firmware, extra_args=peers.qemu_args())
         plain = board.machine.command
         board.machine.command = lambda: peers.prefix() + plain()
         with board:

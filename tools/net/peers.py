@@ -126,6 +126,7 @@ class UpdatePeers:
         conf = self.folder / "nginx.conf"
         conf.write_text(f"""daemon off;
 pid {self.folder / 'nginx.pid'};
+user root;  # the site lies in a private temporary folder
 error_log {self.folder / 'nginx-error.log'};
 events {{ worker_connections 64; }}
 http {{
