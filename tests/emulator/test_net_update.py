@@ -11,13 +11,17 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools" / "
 import peers as net  # noqa: E402
 
 
-def test_dhcp_download_reaches_the_stick(tmp_path):
+def on_private_network(tmp_path, peers) -> Board:
     firmware = probe_firmware(tmp_path / "firmware", "NetProbe.efi")
+    board = Board(state_dir=tmp_path / "state", firmware_dir=firmware, extra_args=peers.qemu_args())
+    plain = board.machine.command
+    board.machine.command = lambda: peers.prefix() + plain()
+    return board
+
+
+def test_dhcp_download_reaches_the_stick(tmp_path):
     with net.UpdatePeers(tmp_path / "peers") as peers:
-        board = Board(state_dir=tmp_path / "state", firmware_dir=firmware, extra_args=peers.qemu_args())
-        plain = board.machine.command
-        board.machine.command = lambda: peers.prefix() + plain()
-        with board:
+        with on_private_network(tmp_path, peers) as board:
             board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
             log = board.log()
             assert "net probe: done" in log, log[-3000:]
@@ -29,3 +33,13 @@ def test_dhcp_download_reaches_the_stick(tmp_path):
         assert board.usb_file(name) == peers.newest_image
     queries = (tmp_path / "peers" / "dnsmasq-queries.log").read_text()
     assert f"query[A] {net.HOSTS[0]}" in queries
+
+
+def test_damaged_archive_leaves_the_stick_untouched(tmp_path):
+    with net.UpdatePeers(tmp_path / "peers", damaged=True) as peers:
+        with on_private_network(tmp_path, peers) as board:
+            board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
+            log = board.log()
+            assert "net probe: download failed" in log, log[-3000:]
+            assert "Check CRC32 error" in log
+        assert not [name for name in board.usb_files() if name.upper().endswith(".CAP")]

@@ -47,9 +47,10 @@ def sample_image(size: int, seed: int = 7) -> bytes:
     return b"".join(blocks)[:size]
 
 
-def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: bytes | None = None) -> bytes:
+def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: bytes | None = None,
+               damaged: bool = False) -> bytes:
     """The index and one archive per release; returns the newest release's image (the given one,
-    or a sample)."""
+    or a sample). A damaged site has one byte of the newest archive's data flipped."""
     lines = []
     newest = b""
     for version, date in RELEASES:
@@ -62,6 +63,10 @@ def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: byte
             archive.writestr(member_name(version), image)
         if version == NEWEST:
             newest = image
+            if damaged:
+                archive_bytes = bytearray((folder / name).read_bytes())
+                archive_bytes[len(archive_bytes) // 2] ^= 0x01
+                (folder / name).write_bytes(bytes(archive_bytes))
     index = root / INDEX_PATH
     index.parent.mkdir(parents=True, exist_ok=True)
     index.write_bytes(("\r\n".join(lines) + "\r\n").encode())
@@ -69,9 +74,10 @@ def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: byte
 
 
 class UpdatePeers:
-    def __init__(self, folder: pathlib.Path, image: bytes | None = None):
+    def __init__(self, folder: pathlib.Path, image: bytes | None = None, damaged: bool = False):
         self.folder = pathlib.Path(folder)
         self.image = image
+        self.damaged = damaged
         self.site = self.folder / "site"
         self.holder: subprocess.Popen | None = None
         self.servers: list[subprocess.Popen] = []
@@ -97,7 +103,7 @@ class UpdatePeers:
             if not shutil.which(tool):
                 raise RuntimeError(f"{tool} is missing (tools/setup/packages.txt installs it)")
         self.folder.mkdir(parents=True, exist_ok=True)
-        self.newest_image = write_site(self.site, newest_image=self.image)
+        self.newest_image = write_site(self.site, newest_image=self.image, damaged=self.damaged)
         self.holder = subprocess.Popen(["unshare", "-n", "sleep", "infinity"])
         time.sleep(0.2)
         self._in("ip", "link", "set", "lo", "up")
