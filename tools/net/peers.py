@@ -14,6 +14,7 @@ from __future__ import annotations
 import pathlib
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -174,6 +175,8 @@ def main(arguments: list[str]) -> int:
     split = arguments.index("--")
     options, command = arguments[1:split], arguments[split + 1:]
     image = pathlib.Path(options[1]).read_bytes() if options[:1] == ["--image"] and len(options) > 1 else None
+    # A stop by signal still ends the servers and the namespace.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     with UpdatePeers(pathlib.Path(arguments[0]), image=image) as peers:
         print(f"update server: {HOSTS[0]} at {SERVER}, newest release {NEWEST} ({len(peers.newest_image)} bytes)")
         expanded = []
