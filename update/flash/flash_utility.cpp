@@ -42,7 +42,6 @@ constexpr UINT16 kPostCodePort = 0x80;
 constexpr UINT8 kPostCodeUpdated = 0x55;
 
 constexpr UINT8 kMethodNone = 0;
-constexpr UINT8 kMethodStorage = 1;
 
 struct FLASH_UTILITY_STATE {
   bool VolumesAvailable = false;
@@ -438,7 +437,7 @@ EFI_STATUS FlashUtilityStart(UINTN, UINTN, UINTN) {
   FlashViewSetPathLine(gFlash.CurrentPath.c_str());
   ShowRunningImage();
   if (gFlash.VolumesAvailable) FlashListFolder();
-  FlashViewEnter();
+  FlashViewEnter({gFlash.HideLogo != 0, gFlash.OfferInternet != 0});
   FlashResumeAfterCapsuleBoot();
   const UINT32 mode = FlashBootMode();
   if (gFlash.OfferInternet != 0 && mode != BOOT_ON_FLASH_UPDATE && mode != BOOT_IN_RECOVERY_MODE) {

@@ -33,9 +33,15 @@ struct FLASH_IMAGE_LINES {
   std::u16string Date;
 };
 
+// What the board's SIBoardItemControl asks of the flash page.
+struct FLASH_PAGE_OPTIONS {
+  bool HideLogo;
+  bool OfferInternet;  // the Internet button and the update-method page
+};
+
 // The flash page: remembers the page shown before it, shows it with the progress bar hidden
 // and makes it the current page.
-void FlashViewEnter();
+void FlashViewEnter(const FLASH_PAGE_OPTIONS& options);
 // Shows the flash page again as it is now, with the focus on the folder list when focusOnFolder.
 void FlashViewShow(bool focusOnFolder);
 // Shows the page and the focus that were shown before the utility.

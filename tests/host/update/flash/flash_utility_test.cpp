@@ -62,7 +62,7 @@ bool InputLocked();
 
 }  // namespace
 
-void FlashViewEnter() { gView.Log.push_back("enter"); }
+void FlashViewEnter(const FLASH_PAGE_OPTIONS&) { gView.Log.push_back("enter"); }
 void FlashViewShow(bool) {}
 void FlashViewLeave() { gView.Log.push_back("leave"); }
 void FlashViewShowMethodPage() { gView.Log.push_back("method page"); }
