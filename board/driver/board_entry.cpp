@@ -1,5 +1,6 @@
 // The reference board's driver: the stand-ins for platform services that the emulator's
 // stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/flash/boot_state.h"
 #include "board/standins/board_identity.h"
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
@@ -29,5 +30,6 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallKeyService();
   InstallTpmSetup();
   InstallRegisterAccess();
+  InstallBoardBootState();
   return EFI_SUCCESS;
 }

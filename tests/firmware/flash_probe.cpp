@@ -10,7 +10,7 @@
 #include "runtime/image_entry.h"
 #include "uefi/runtime_services.h"
 #include "update/capsule/capsule_image.h"
-#include "update/flash/flash_utility.h"
+#include "update/flash/capsule_hand_over.h"
 #include "update/flash/volume_list.h"
 
 namespace {
