@@ -124,8 +124,9 @@ EFI_BLOCK_IO_PROTOCOL* FindFlashPart() {
   return nullptr;
 }
 
-// The seal of the image in the flash part, when it has one.
-bool ReadPartSeal(BOARD_IMAGE_SEAL* seal) {
+}  // namespace
+
+bool BoardReadFlashPartSeal(BOARD_IMAGE_SEAL* seal) {
   EFI_BLOCK_IO_PROTOCOL* disk = FindFlashPart();
   if (!disk) return false;
   const UINTN blockSize = disk->Media->BlockSize;
@@ -136,6 +137,8 @@ bool ReadPartSeal(BOARD_IMAGE_SEAL* seal) {
   std::memcpy(seal, block.Get() + tail - sizeof(BOARD_IMAGE_SEAL), sizeof(*seal));
   return std::memcmp(seal->Magic, kBoardSealMagic, sizeof(kBoardSealMagic)) == 0;
 }
+
+namespace {
 
 bool WritesFail() {
   UINT8 fail = 0;
@@ -197,7 +200,7 @@ EFI_STATUS InstallBoardFlashService(bool fromMemory) {
   gService = BOARD_FLASH_SERVICE{};
   gService.FromMemory = fromMemory;
   BOARD_IMAGE_SEAL seal;
-  if (!fromMemory && ReadPartSeal(&seal)) {
+  if (!fromMemory && BoardReadFlashPartSeal(&seal)) {
     Describe(seal);
   } else if (!fromMemory) {
     DescribeBuild();

@@ -39,5 +39,8 @@ constexpr const CHAR16 kBoardFlashFailVariable[] = u"BoardFlashFail";
 // 0 when the image (kFlashImageSize bytes from image) is sealed for this board.
 UINT32 BoardCheckImage(const UINT8* image);
 
+// The seal at the end of the image in the flash part; false when the part has none.
+bool BoardReadFlashPartSeal(BOARD_IMAGE_SEAL* seal);
+
 // Installs the service on a new handle. fromMemory: started from a capsule, not from the flash part.
 EFI_STATUS InstallBoardFlashService(bool fromMemory);

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "board/standins/board_identity.h"
 #include "build_settings.h"
+#include "core/post/version_strings.h"
 #include "runtime/efi_globals.h"
 #include "tests/platform/platform.h"
 #include "uefi/pi/firmware_volume.h"
@@ -125,6 +127,15 @@ TEST_F(BoardFlashServiceTest, WritesTheWholeImageCountingDown) {
   ASSERT_EQ(gBS->UninstallProtocolInterface(handle, &FLASH_UPDATE_PROTOCOL_GUID, service), EFI_SUCCESS);
   ASSERT_EQ(InstallBoardFlashService(false), EFI_SUCCESS);
   EXPECT_STREQ(Service()->ImageInfo->VersionSecond, "24");
+  // And the board's version item, which the POST screen shows, is the written image's.
+  ASSERT_EQ(InstallFirmwareVersion(), EFI_SUCCESS);
+  void* found = nullptr;
+  ASSERT_EQ(gBS->LocateProtocol(&FIRMWARE_VERSION_PROTOCOL_GUID, nullptr, &found), EFI_SUCCESS);
+  CHAR16 text[32];
+  UINTN textSize = sizeof(text);
+  ASSERT_EQ(static_cast<FIRMWARE_VERSION_PROTOCOL*>(found)->GetItem(kFirmwareVersionItem, text, &textSize),
+            EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"1.00.4024 2026");
 }
 
 TEST_F(BoardFlashServiceTest, AFailingPartSaysWhyAndARefusedImageIsNotWritten) {
