@@ -60,6 +60,9 @@ FIRMWARE_VERSION_PROTOCOL gFirmwareVersion = {GetItem};
 }  // namespace
 
 EFI_STATUS InstallFirmwareVersion() {
+  CHAR16 version[kVersionTextLength + 1];
+  VersionText(version);
+  DebugPrint(DebugLevel::Info, "board: firmware version %s\n", version);
   EFI_HANDLE handle = nullptr;
   return gBS->InstallProtocolInterface(&handle, &FIRMWARE_VERSION_PROTOCOL_GUID, EFI_NATIVE_INTERFACE,
                                        &gFirmwareVersion);

@@ -17,7 +17,8 @@ IMAGE_SIZE = 16 << 20
 def test_the_sample_capsule_is_judged_and_written_by_its_own_driver(tmp_path):
     firmware = probe_firmware(tmp_path / "firmware", "FlashProbe.efi")
     capsule = FIRMWARE_DIR / "VM4024.CAP"
-    with Board(firmware_dir=firmware, usb_files=[capsule]) as board:
+    state = tmp_path / "state"
+    with Board(state_dir=state, firmware_dir=firmware, usb_files=[capsule]) as board:
         figures = None
         end = time.monotonic() + 200
         while figures is None and time.monotonic() < end:
@@ -34,3 +35,11 @@ def test_the_sample_capsule_is_judged_and_written_by_its_own_driver(tmp_path):
     assert version == "4024"
     assert written == 0 and progress == IMAGE_SIZE // 0x10000
     assert flash == capsule.read_bytes()[OUTER_HEADER_SIZE:]
+
+    # After the reset the board runs the written image, and names its version.
+    board = Board(state_dir=state)
+    try:
+        board.start(fresh=False)
+        board.wait_for_log(r"board: firmware version 1\.00\.4024 ")
+    finally:
+        board.stop()
