@@ -1,6 +1,8 @@
 // The reference board's driver: the stand-ins for platform services that the emulator's
 // stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/flash/boot_state.h"
 #include "board/images/image_resource.h"
+#include "board/net/pppoe_shim.h"
 #include "board/standins/board_identity.h"
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
@@ -10,6 +12,7 @@
 #include "board/standins/setup_forms.h"
 #include "board/standins/stock_boot_logo.h"
 #include "board/standins/variable_shadow.h"
+#include "board/usb_tablet/usb_tablet.h"
 #include "runtime/debug.h"
 #include "runtime/image_entry.h"
 
@@ -19,6 +22,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallVariableShadow();
   InstallConsoleControl();
   InstallKeyCodeInput();
+  InstallUsbTablet();
   PublishSetupForms();
   InstallDefaultStores();
   InstallFirmwareVersion();
@@ -31,5 +35,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallTpmSetup();
   InstallRegisterAccess();
   InstallImageResource();
+  InstallPppoeShim();
+  InstallBoardBootState();
   return EFI_SUCCESS;
 }

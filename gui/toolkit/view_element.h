@@ -10,6 +10,11 @@
 // A dying view is forgotten everywhere it was known without being counted: in the default and
 // selected child of its ancestors, in gFocusedView, and in every manager registered with
 // RegisterViewForgetter (focus, pointer capture, timers, the render manager).
+//
+// Pixels. A view that draws content and has something to draw (a fill, an image, an owner that
+// paints) gets a surface of its size at its first render; it keeps it until it is resized,
+// culled or destroyed, and repaints it only when its content changed. Composing copies the dirty
+// parts of the surfaces onto the screen bitmap, bottom to top (view_render.cpp).
 #pragma once
 
 #include <vector>

@@ -232,6 +232,34 @@ TEST(ViewRender, SurfacesExistOnlyForShownViewsThatDrawAndFollowTheSize) {
   screen->Release();
 }
 
+TEST(ViewRender, ImagesAreScaledToTheViewAndHidingDirtiesChildrenOutsideTheParent) {
+  Platform platform;
+  CViewElement* screen = MakeScreen();
+  GetRenderManager().StartScreen(screen, platform.Graphics().Protocol());
+  // The pixels take the view's size; the view then grows and the image is stretched over it.
+  CViewElement* picture = MakeView(screen, 0, 0, 4, 4);
+  const std::vector<UINT32> red(4 * 4, 0xFFFF0000u);
+  picture->SetImageFromPixels(red.data(), red.size() * 4, EFI_GUID{0x1234, 0, 0, {}});
+  picture->SetImageVisible(true);
+  ASSERT_NE(picture->GetImage(), nullptr);
+  picture->SetWidth(8);
+  picture->SetHeight(8);
+  GetRenderManager().Render();
+  ASSERT_NE(picture->GetSurface(), nullptr);
+  EXPECT_EQ(picture->GetSurface()->Pixels[7 * 8 + 7], 0xFFFF0000u);
+
+  CViewElement* panel = MakeView(screen, 100, 100, 50, 50);
+  CViewElement* popout = Box(panel, 200, 0, 20, 20, 0xFFFFFFFF);  // shown beyond the panel
+  (void)popout;
+  GetRenderManager().ClearDirty();
+  panel->SetVisible(false);
+  bool covered = false;
+  for (const UI_RECT& r : GetRenderManager().DirtyRects()) covered |= r.Contains(UI_RECT{300, 100, 320, 120});
+  EXPECT_TRUE(covered);
+  GetRenderManager().StopScreen();
+  screen->Release();
+}
+
 // A translucent group that draws nothing itself: its picture, drawn once with the group's
 // alpha, must look like its children drawn each with their own alpha times the group's.
 TEST(ViewRender, CachedPictureDrawsLikeTheLiveSubtree) {
