@@ -100,8 +100,9 @@ CTreeNodeContainer::CTreeNodeContainer(CViewElement* parent) : CControl(parent) 
   layout_ = CTreeNodeLayout::Create();
   childArea_->SetLayout(layout_);
   layout_->Release();
-  label_ = new CTextElement(childArea_);
-  label_->Release();  // its view keeps it
+  auto* label = new CTextElement(childArea_);
+  label_ = Ref<CTextElement>(label);
+  label->Release();  // its view and this node keep it
   label_->FontSize = static_cast<INT32>(gUiScaleY * kLabelFontSize);
   label_->GetView()->SetForegroundColor(kLabelColor);
   label_->GetView()->SetAutoWidth(true);
@@ -111,7 +112,7 @@ CTreeNodeContainer::~CTreeNodeContainer() { FreeLabelText(); }
 
 void CTreeNodeContainer::FreeLabelText() {
   // The label must never show a freed text.
-  if (label_ != nullptr && label_->GetView() != nullptr) label_->SetText(nullptr, 0);
+  if (label_ && label_->GetView() != nullptr) label_->SetText(nullptr, 0);
   FreePoolAndClear(&labelText_);
 }
 
