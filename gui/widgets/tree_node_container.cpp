@@ -13,7 +13,6 @@
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
-#include "gui/widgets/standin_dirty_objects.h"
 #include "gui/widgets/tree_node_layout.h"
 #include "gui/widgets/vertical_list_container.h"
 #include "gui/widgets/widget_values.h"
