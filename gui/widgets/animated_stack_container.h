@@ -31,6 +31,7 @@ class CAnimatedStackContainer : public CControl {
   bool IsAnimating() const { return animating_; }
   UI_POINT GetHomePoint() const { return home_; }
   CStackLayout* GetLayout() const { return layout_; }
+  const CAnimation& GetSlide() const { return slide_; }
 
  protected:
   ~CAnimatedStackContainer() override;
