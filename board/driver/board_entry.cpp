@@ -1,5 +1,7 @@
 // The reference board's driver: the stand-ins for platform services that the emulator's
 // stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/images/image_resource.h"
+#include "board/net/pppoe_shim.h"
 #include "board/standins/board_identity.h"
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
@@ -29,5 +31,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallKeyService();
   InstallTpmSetup();
   InstallRegisterAccess();
+  InstallImageResource();
+  InstallPppoeShim();
   return EFI_SUCCESS;
 }

@@ -125,7 +125,8 @@ void BoundValueToText(const void* raw, CHAR16** text, UINT32 type, UINT8 base) {
     case VALUE_TEXT:
     case VALUE_OPTION_TEXT:
     case VALUE_PASSWORD:
-    case VALUE_TEXT_RESERVED: *text = WideStrDup(static_cast<const CHAR16*>(raw)); return;
+    case VALUE_TEXT_RESERVED:
+    case VALUE_MONITOR_TEXT: *text = WideStrDup(static_cast<const CHAR16*>(raw)); return;
     case VALUE_BOOLEAN: *text = WideStrDup(*static_cast<const UINT8*>(raw) != 0 ? u"1" : u"0"); return;
     case VALUE_DATE:
       *text = NewText(kDateTextChars);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/support/pool.h"
+#include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/standin_input.h"
-#include "gui/toolkit/standin_render.h"
-#include "gui/toolkit/standin_values.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {
@@ -65,7 +65,8 @@ CControl::CControl(CViewElement* parent) : CUiElement(parent) {
 }
 
 CControl::~CControl() {
-  FreePoolAndClear(&boundValue_);
+  FreeBoundValue(boundValue_, boundType_);
+  boundValue_ = nullptr;
   FreeValueDescriptor(valueDescriptor_, descriptorKind_);
   valueDescriptor_ = nullptr;
   FreeAttributePayloads();
@@ -136,15 +137,17 @@ bool CControl::ReactsToClicks() const {
 }
 
 void CControl::SetCursorImage(UINT16 id) {
-  CViewElement* cursor = RenderCursorView();
-  if (cursor != nullptr) ViewSetImageFromCache(cursor, &kUiImageResourceGuid, id);
+  CViewElement* cursor = GetRenderManager().GetCursorView();
+  if (cursor != nullptr) cursor->SetImageFromCache(&kUiImageResourceGuid, id);
 }
 
 // Binding -----------------------------------------------------------------------------------------
 
 void CControl::Bind(void* value, UINTN length) {
-  if (value != boundValue_) FreePool(boundValue_);
+  // Freed by the type it was bound with, so that a password is wiped whatever the type is now.
+  if (value != boundValue_) FreeBoundValue(boundValue_, boundType_);
   boundValue_ = value;
+  boundType_ = valueType_;
   boundLength_ = length;
 }
 
@@ -310,7 +313,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
     StorePayload(&imagePayloads_[slot], attribute.Value(), attribute.Length);
     // The payload names a firmware-volume image file by its GUID.
     if (imagePayloads_[slot] != nullptr)
-      ViewSetImageFromCache(GetView(), static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
+      GetView()->SetImageFromCache(static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
     return;
   }
   for (const IMAGE_ATTRIBUTE& entry : kShownImageAttributes) {
@@ -337,7 +340,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
 
 void CControl::ShowImageReference(UINT32 index) {
   const IMAGE_REFERENCE& reference = imageReferences_[index];
-  if (reference.Id != 0 && reference.Guid != nullptr) ViewSetImageFromCache(GetView(), reference.Guid, reference.Id);
+  if (reference.Id != 0 && reference.Guid != nullptr) GetView()->SetImageFromCache(reference.Guid, reference.Id);
 }
 
 // A zeroed copy, long enough to be read as a GUID and terminated as a text.

@@ -8,6 +8,10 @@
 constexpr EFI_GUID IMAGE_RESOURCE_PROTOCOL_GUID = {
     0xDE97C321, 0x8C29, 0x4AA7, {0x85, 0x43, 0x18, 0xF4, 0xC3, 0x94, 0x9A, 0x18}};
 
+// The firmware file of the front end's own images; ids are those of resources/images.
+constexpr EFI_GUID FRONT_END_IMAGE_FILE = {
+    0xCC5840D2, 0xD8EA, 0x459E, {0xBA, 0xF4, 0x34, 0x9A, 0xC7, 0x10, 0xEB, 0xBE}};
+
 // *data points at the image's encoded bytes, which the protocol keeps; *size is their count.
 using IMAGE_RESOURCE_GET_IMAGE = EFI_STATUS(EFIAPI*)(const EFI_GUID* file, UINT32 id, void** data, UINTN* size);
 using IMAGE_RESOURCE_GET_INDEXED_IMAGE = EFI_STATUS(EFIAPI*)(const EFI_GUID* file, UINT32 id, UINT32 group, INT32 index,

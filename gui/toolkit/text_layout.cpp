@@ -372,7 +372,8 @@ void TextLayoutDraw(TEXT_LAYOUT* layout, SkCanvas* canvas, const CHAR16* display
     }
     const bool visible = baseline + metrics.fDescent + metrics.fLeading > canvasTop;
     drawer.Draw(displayed, at, end, anchor, baseline, visible);
-    if (layout->CaretVisible && !caretDrawn && end >= layout->CaretIndex) {
+    // A caret index past the text stands at its end.
+    if (layout->CaretVisible && !caretDrawn && (end >= layout->CaretIndex || end >= length)) {
       TextLayoutDrawCaret(layout, canvas, displayed, length, at, end, anchor, baseline, lineHeight, paint);
       caretDrawn = true;
     }

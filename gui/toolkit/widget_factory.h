@@ -56,9 +56,11 @@ struct WIDGET_CLASS {
   WIDGET_CONSTRUCTOR Construct;
 };
 
-// The classes the factory builds from now on; the table must outlive its use.
+// The classes the factory builds from now on; the table must outlive its use. The front-end
+// start hands it the widget layer's table: WidgetFactorySetClasses(WidgetClassTable()).
 void WidgetFactorySetClasses(std::span<const WIDGET_CLASS> classes);
-// The widget layer's table, which it defines.
+// The widget layer's table of every class it has, one entry per widget type; the widget layer
+// defines it (a static array of WIDGET_CLASS), so the toolkit never names a widget class.
 std::span<const WIDGET_CLASS> WidgetClassTable();
 
 // The new widget of the node's type inside the parent view, kept alive by that view alone; null

@@ -218,6 +218,7 @@ TEST(TextElement, PaddedTextCastsABlurredShadowInItsOwnColour) {
   element->SetText(text.data(), static_cast<UINT32>(text.size()));
   TestCanvas canvas(300, 60);
   element->Paint(canvas.Canvas());
+  SavePng(canvas, "text_shadow");
   int bluish = 0;
   int reddish = 0;
   for (int y = 0; y < 60; ++y) {
@@ -271,6 +272,29 @@ TEST(TextElement, FourScriptsWrapAndTakeTheirColours) {
     EXPECT_GT(canvas.Count(kRed), 10) << script.Name;
     EXPECT_GT(canvas.Count(kWhite), 10) << script.Name;
   }
+}
+
+TEST(TooltipBox, KeepsItsOwnCopyAndFitsAroundTheText) {
+  TextScene scene;
+  auto* box = new CTooltipBox(scene.screen);
+  box->Release();
+  CViewElement* view = box->GetView();
+  EXPECT_FALSE(view->GetVisible());
+  const UINT64 mark = scene.platform.Memory().Mark();
+  {
+    std::u16string caller = u"Saves the settings and restarts the computer.";
+    box->SetText(caller.c_str());
+    caller.assign(caller.size(), u'x');  // the caller's text may change or go away
+  }
+  box->SetText(u"Restarts without saving.");
+  EXPECT_EQ(std::u16string(box->TooltipText), u"Restarts without saving.");
+  CViewElement* text = box->TextElement->GetView();
+  EXPECT_EQ(view->GetWidth(), text->GetWidth() + 6);
+  EXPECT_EQ(view->GetHeight(), text->GetHeight() + 6);
+  EXPECT_EQ(text->GetHeight(), 12 + 4 + 4);  // one line of the 12-pixel tooltip font
+  // Only the latest copy is held.
+  EXPECT_EQ(scene.platform.Memory().LiveBlocks(mark).size(), 2u);  // the copy and the layout's
+  EXPECT_EQ(box->TextElement->Text, box->TooltipText);
 }
 
 }  // namespace
