@@ -3,7 +3,6 @@
 #include "core/hooks/actions.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/input_manager.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/flow_container.h"
@@ -26,17 +25,15 @@ INT32 Lerp(INT32 from, INT32 to, double progress) {
 CAnimatedStackContainer::CAnimatedStackContainer(CViewElement* parent) : CControl(parent) {
   childArea_ = new CViewElement(GetClientView());
   layout_ = AttachStackLayout(childArea_, STACK_HORIZONTAL, 0, 0);
-  slide_.Duration = kSlideMs;
-  slide_.Easing = EaseCubic;
-  slide_.Target = &slideTarget_;
+  slide_.SetDuration(kSlideMs);
+  slide_.SetEasing(EaseCubic);
+  slide_.SetTarget(&slideTarget_);
   CViewElement* own = GetView();
   own->SetAuxFlag1(true);
   own->SetHitTestable(true);
   own->SetVisible(true);
   childArea_->SetVisible(false);
 }
-
-CAnimatedStackContainer::~CAnimatedStackContainer() { slide_.Running = false; }
 
 void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CControl::ApplyAttributes(list);
@@ -48,10 +45,13 @@ void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
     layout_->SetParam7(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], scale));
   }
   // A background image: by key when one is given, else by id from the image source.
-  if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL)))
-    ViewSetImageFromCache(childArea_, key, 0);
-  else if (ImageReference(0).Id != 0)
-    ViewSetImageFromCache(childArea_, ImageReference(0).Guid, ImageReference(0).Id);
+  if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL))) {
+    childArea_->SetImageFromCache(key, 0);
+    childArea_->SetImageVisible(true);
+  } else if (ImageReference(0).Id != 0) {
+    childArea_->SetImageFromCache(ImageReference(0).Guid, ImageReference(0).Id);
+    childArea_->SetImageVisible(true);
+  }
   childArea_->RequestLayout();
 }
 
@@ -60,7 +60,7 @@ void CAnimatedStackContainer::OnHeightChanged() { FitChildAreaToHeight(this, chi
 
 void CAnimatedStackContainer::RegisterChildren(bool enabled) {
   for (CViewElement* child = childArea_->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-    InputRegisterFocusable(child, enabled);
+    GetInputManager().RegisterFocusable(child, enabled);
 }
 
 void CAnimatedStackContainer::Slide(UI_POINT from, UI_POINT to, bool opening) {
@@ -106,7 +106,7 @@ void CAnimatedStackContainer::OnSlideStep(double progress) {
 
 void CAnimatedStackContainer::OnSlideEnd() {
   CViewElement* own = GetView();
-  slide_.Running = false;
+  slide_.Stop();
   animating_ = false;
   if (own == nullptr) return;
   own->SetX(home_.X);
@@ -117,12 +117,12 @@ void CAnimatedStackContainer::OnSlideEnd() {
   // A child that held the focus is disabled now: the focus goes to the first enabled view.
   CViewElement* focused = nullptr;
   NavigateFocus(FOCUS_FOCUSED, &focused);
-  if (focused == nullptr || focused->IsWithin(childArea_)) InputFocusFirst();
+  if (focused == nullptr || focused->IsWithin(childArea_)) GetInputManager().FocusFirst();
 }
 
 bool CAnimatedStackContainer::FocusFound(CViewElement* found) {
   if (found == nullptr) return false;
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
   return true;
 }
 

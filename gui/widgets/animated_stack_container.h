@@ -33,7 +33,7 @@ class CAnimatedStackContainer : public CControl {
   CStackLayout* GetLayout() const { return layout_; }
 
  protected:
-  ~CAnimatedStackContainer() override;
+  ~CAnimatedStackContainer() override = default;
 
  private:
   class CSlideTarget final : public CAnimationTarget {

@@ -77,7 +77,8 @@ void DrawImage(SkCanvas* canvas, const EFI_GUID* source, UINT16 id, INT32 left, 
   const SkBitmap* image = GetImageCache()->GetByResource(source, id);
   if (image == nullptr) return;
   const INT32 x = fromRight ? width - image->width() - left : left;
-  canvas->drawBitmap(*image, static_cast<SkScalar>(x), static_cast<SkScalar>(kHeaderMiddle - image->height() / 2));
+  const INT32 top = kHeaderMiddle - image->height() / 2;  // centred on the header, truncated
+  canvas->drawBitmap(*image, static_cast<SkScalar>(x), static_cast<SkScalar>(top));
 }
 
 // Sizes the node to its child area whenever the area lays out or changes.
@@ -99,8 +100,9 @@ CTreeNodeContainer::CTreeNodeContainer(CViewElement* parent) : CControl(parent) 
   layout_ = CTreeNodeLayout::Create();
   childArea_->SetLayout(layout_);
   layout_->Release();
-  label_ = new CTextElement(childArea_);
-  label_->Release();  // its view keeps it
+  auto* label = new CTextElement(childArea_);
+  label_ = Ref<CTextElement>(label);
+  label->Release();  // its view and this node keep it
   label_->FontSize = static_cast<INT32>(gUiScaleY * kLabelFontSize);
   label_->GetView()->SetForegroundColor(kLabelColor);
   label_->GetView()->SetAutoWidth(true);
@@ -110,7 +112,7 @@ CTreeNodeContainer::~CTreeNodeContainer() { FreeLabelText(); }
 
 void CTreeNodeContainer::FreeLabelText() {
   // The label must never show a freed text.
-  if (label_ != nullptr && label_->GetView() != nullptr) label_->SetText(nullptr, 0);
+  if (label_ && label_->GetView() != nullptr) label_->SetText(nullptr, 0);
   FreePoolAndClear(&labelText_);
 }
 
@@ -242,7 +244,7 @@ void CTreeNodeContainer::PageUp() {
     const CTreeNodeContainer* node = AsTreeNode(current);
     CViewElement* previous = node != nullptr ? node->PreviousVisibleNode() : nullptr;
     if (previous == nullptr) return;
-    InputSetFocus(previous);
+    GetInputManager().SetFocus(previous);
     current = previous;
     GetDirtyObjectList().Flush();
   }
@@ -261,7 +263,7 @@ void CTreeNodeContainer::PageDown() {
     const CTreeNodeContainer* node = AsTreeNode(current);
     CViewElement* next = node != nullptr ? node->NextVisibleNode() : nullptr;
     if (next == nullptr) return;
-    InputSetFocus(next);
+    GetInputManager().SetFocus(next);
     current = next;
     GetDirtyObjectList().Flush();
   }
@@ -287,10 +289,10 @@ bool CTreeNodeContainer::OnAction(UINT32 action) {
       GetView()->Invalidate();
       return true;
     case ACTION_UP:
-      if (CViewElement* previous = PreviousVisibleNode()) InputSetFocus(previous);
+      if (CViewElement* previous = PreviousVisibleNode()) GetInputManager().SetFocus(previous);
       return true;
     case ACTION_DOWN:
-      if (CViewElement* next = NextVisibleNode()) InputSetFocus(next);
+      if (CViewElement* next = NextVisibleNode()) GetInputManager().SetFocus(next);
       return true;
     case ACTION_PAGE_UP: PageUp(); return true;
     case ACTION_PAGE_DOWN: PageDown(); return true;
@@ -310,7 +312,7 @@ void CTreeNodeContainer::CheckFirstVisibleRow() {
   CViewElement* content = list->GetContentView();
   CViewElement* first = content->GetFirstChild();
   while (first != nullptr && !first->GetVisible()) first = first->GetNextSibling();
-  if (first == GetView()) first->OnFocusGained();
+  if (first != nullptr && first == GetView()) first->OnFocusGained();
 }
 
 void CTreeNodeContainer::RecordFocusedChild() {
@@ -350,8 +352,8 @@ void CTreeNodeContainer::OnNotify(UINT32 code) {
 
 // Focus and pointer ------------------------------------------------------------------------------
 
-void CTreeNodeContainer::RevealInList(CViewElement* content, UINT32 edge) const {
-  const CVerticalListContainer* list = FindEnclosingList();
+void CTreeNodeContainer::RevealInList(const CVerticalListContainer* list, UINT32 edge) const {
+  CViewElement* content = list->GetContentView();
   const CViewElement* client = list->GetClientView();
   const INT32 top = GetView()->GetAbsoluteY();
   if (edge == SCROLL_EDGE_LEADING)
@@ -367,9 +369,9 @@ void CTreeNodeContainer::OnFocusGained() {
     const CViewElement* client = list->GetClientView();
     const INT32 top = GetView()->GetAbsoluteY();
     if (top + kHeaderHeight > client->GetAbsoluteY() + client->GetHeight())
-      RevealInList(list->GetContentView(), SCROLL_EDGE_TRAILING);
+      RevealInList(list, SCROLL_EDGE_TRAILING);
     else if (top < client->GetAbsoluteY())
-      RevealInList(list->GetContentView(), SCROLL_EDGE_LEADING);
+      RevealInList(list, SCROLL_EDGE_LEADING);
   }
   GetView()->Invalidate();
 }

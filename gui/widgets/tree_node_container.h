@@ -7,8 +7,8 @@
 #pragma once
 
 #include "gui/toolkit/control.h"
+#include "gui/toolkit/text_element.h"
 
-class CTextElement;
 class CTreeNodeLayout;
 class CVerticalListContainer;
 
@@ -57,7 +57,7 @@ class CTreeNodeContainer : public CControl {
   bool IsExpandable() const { return expandable_; }
   bool IsHiddenByState() const { return hiddenByState_; }
   bool IsPointerOnIcon() const { return pointerOnIcon_; }
-  CTextElement* GetLabel() const { return label_; }
+  CTextElement* GetLabel() const { return label_.Get(); }
   CTreeNodeLayout* GetLayout() const { return layout_; }
   CViewElement* GetChildArea() const { return childArea_; }
   // The view of the node before (after) this one among the visible nodes in tree order.
@@ -72,7 +72,7 @@ class CTreeNodeContainer : public CControl {
 
  private:
   void SetChildrenShown(bool shown);
-  void RevealInList(CViewElement* content, UINT32 edge) const;
+  void RevealInList(const CVerticalListContainer* list, UINT32 edge) const;
   void PageUp();
   void PageDown();
   void CheckFirstVisibleRow();
@@ -83,7 +83,8 @@ class CTreeNodeContainer : public CControl {
   CTreeNodeLayout* layout_ = nullptr;  // owned by the child area
   CHAR16* labelText_ = nullptr;        // owned; shown by the label
   INT32 lastExtent_ = -1;
-  CTextElement* label_ = nullptr;  // kept by its view
+  // Held past its view, which dies with the child area before this node is destroyed.
+  Ref<CTextElement> label_;
   bool expandable_ = false;
   bool expanded_ = false;
   UINT16 collapsedArrow_ = 0;
