@@ -19,7 +19,7 @@ TEST(PageContainer, SlidesInFromTheRightAndFadesOut) {
   page->StartTransition();
   EXPECT_EQ(gPageRefreshEnabled, 0);
   EXPECT_TRUE(page->IsTransitionRunning());
-  s.Run(200);  // half of 400 ms under t^3: 0.125 of the way (a linear slide would be at 512)
+  s.Run(200);  // half of 400 ms under t^3: an eighth of the way (a linear slide would be at 512)
   EXPECT_NEAR(page->GetView()->GetX(), 896, 2);  // the clock reads whole milliseconds
   s.Run(200);
   EXPECT_EQ(page->GetView()->GetX(), 0);
