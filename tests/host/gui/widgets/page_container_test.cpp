@@ -215,8 +215,15 @@ TEST(SlidingPageContainer, EveryDirectionWraps) {
   buttons[2]->OnAction(ACTION_NEXT);
   EXPECT_EQ(s.Focused(), buttons[0]->GetView());
 
+  // Its own slide: from the start point towards the end point, then onto the rest point.
   dialog->StartSlide({0, 400}, {0, 0}, {10, 10});
   EXPECT_TRUE(dialog->IsSliding());
+  s.Run(200);
+  EXPECT_NEAR(dialog->GetView()->GetY(), 350, 2);
+  s.Run(200);
+  EXPECT_FALSE(dialog->IsSliding());
+  EXPECT_EQ(dialog->GetView()->GetX(), 10);
+  EXPECT_EQ(dialog->GetView()->GetY(), 10);
 }
 
 }  // namespace
