@@ -240,3 +240,17 @@ TEST(DropDown, APageThatRebuildsItselfOnThePickIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DropDown, AnOverrideTextStandsInForTheOptionOnlyWhenGiven) {
+  DropDownPage p;
+  CDropDown* dropDown = p.Add(0, PoolOptions({u"Auto", u"Manual"}), 1);
+  EXPECT_EQ(dropDown->OverrideText, nullptr);
+  EXPECT_EQ(LabelText(dropDown), u"Manual");
+  dropDown->OverrideText = u"Custom";
+  dropDown->Bind(PoolValue<UINT16>(0), sizeof(UINT16));
+  EXPECT_EQ(LabelText(dropDown), u"Custom");
+}
+
+}  // namespace
