@@ -5,6 +5,7 @@
 #include "gui/widgets/free_placement_container.h"
 #include "gui/widgets/horizontal_list_container.h"
 #include "gui/widgets/line_control.h"
+#include "gui/widgets/ordered_scroll_container.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/sliding_page_container.h"
 #include "gui/widgets/tree_node_container.h"
@@ -29,6 +30,7 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_TREE_NODE, Make<CTreeNodeContainer>},
     {WIDGET_SLIDING_PAGE, Make<CSlidingPageContainer>},
     {WIDGET_SETUP_PAGE, Make<CVemoSetupPageContainer>},
+    {WIDGET_ORDERED_SCROLL, Make<COrderedScrollContainer>},
 };
 
 }  // namespace
