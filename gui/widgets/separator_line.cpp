@@ -9,6 +9,8 @@ namespace {
 
 constexpr SkColor kTransparentBlack = 0x00000000;
 
+INT32 HalfOf(INT32 length) { return length / 2; }
+
 // The two-colour radial fade of the fading styles; null when the radius leaves nothing to fade.
 sk_sp<SkShader> MakeFade(SkScalar centreX, SkScalar centreY, SkScalar radius, SkColor inner, SkColor outer) {
   if (!(radius > 0)) return nullptr;
@@ -29,15 +31,16 @@ CSeparatorLine::CSeparatorLine(CViewElement* parent, INT32 style, bool vertical)
 void CSeparatorLine::DrawCentredLine(SkCanvas* canvas, SkPaint paint) const {
   const INT32 width = GetView()->GetWidth();
   const INT32 height = GetView()->GetHeight();
+  // Whole-pixel middles, as the line's box is laid out.
+  const auto middleX = static_cast<SkScalar>(HalfOf(width));
+  const auto middleY = static_cast<SkScalar>(HalfOf(height));
   paint.setStyle(SkPaint::kStroke_Style);
   if (vertical_) {
     paint.setStrokeWidth(static_cast<SkScalar>(width));
-    canvas->drawLine(static_cast<SkScalar>(width / 2), 0, static_cast<SkScalar>(width / 2),
-                     static_cast<SkScalar>(height), paint);
+    canvas->drawLine(middleX, 0, middleX, static_cast<SkScalar>(height), paint);
   } else {
     paint.setStrokeWidth(static_cast<SkScalar>(height));
-    canvas->drawLine(0, static_cast<SkScalar>(height / 2), static_cast<SkScalar>(width),
-                     static_cast<SkScalar>(height / 2), paint);
+    canvas->drawLine(0, middleY, static_cast<SkScalar>(width), middleY, paint);
   }
 }
 
@@ -52,6 +55,8 @@ void CSeparatorLine::Paint(SkCanvas* canvas) {
   paint.setColor(colour);
   const auto w = static_cast<SkScalar>(width);
   const auto h = static_cast<SkScalar>(height);
+  const auto middleX = static_cast<SkScalar>(HalfOf(width));
+  const auto middleY = static_cast<SkScalar>(HalfOf(height));
   switch (style_) {
     case SEPARATOR_EDGE_HAIRLINE:
       paint.setStyle(SkPaint::kStroke_Style);
@@ -63,16 +68,15 @@ void CSeparatorLine::Paint(SkCanvas* canvas) {
       return;
     case SEPARATOR_SOLID: DrawCentredLine(canvas, paint); return;
     case SEPARATOR_FADE_TO_START:
-      paint.setShader(MakeFade(w, static_cast<SkScalar>(height / 2), w, colour, kTransparentBlack));
+      paint.setShader(MakeFade(w, middleY, w, colour, kTransparentBlack));
       DrawCentredLine(canvas, paint);
       return;
     case SEPARATOR_FADE_TO_END:
-      paint.setShader(MakeFade(0, static_cast<SkScalar>(height / 2), w, colour, SkColorSetA(colour, 0)));
+      paint.setShader(MakeFade(0, middleY, w, colour, SkColorSetA(colour, 0)));
       DrawCentredLine(canvas, paint);
       return;
     case SEPARATOR_FADE_TO_BOTH_ENDS:
-      paint.setShader(MakeFade(static_cast<SkScalar>(width / 2), static_cast<SkScalar>(height / 2),
-                               static_cast<SkScalar>(width / 2), colour, kTransparentBlack));
+      paint.setShader(MakeFade(middleX, middleY, middleX, colour, kTransparentBlack));
       DrawCentredLine(canvas, paint);
       return;
     default: return;

@@ -77,7 +77,8 @@ void DrawImage(SkCanvas* canvas, const EFI_GUID* source, UINT16 id, INT32 left, 
   const SkBitmap* image = GetImageCache()->GetByResource(source, id);
   if (image == nullptr) return;
   const INT32 x = fromRight ? width - image->width() - left : left;
-  canvas->drawBitmap(*image, static_cast<SkScalar>(x), static_cast<SkScalar>(kHeaderMiddle - image->height() / 2));
+  const INT32 top = kHeaderMiddle - image->height() / 2;  // centred on the header, truncated
+  canvas->drawBitmap(*image, static_cast<SkScalar>(x), static_cast<SkScalar>(top));
 }
 
 // Sizes the node to its child area whenever the area lays out or changes.
@@ -311,7 +312,7 @@ void CTreeNodeContainer::CheckFirstVisibleRow() {
   CViewElement* content = list->GetContentView();
   CViewElement* first = content->GetFirstChild();
   while (first != nullptr && !first->GetVisible()) first = first->GetNextSibling();
-  if (first == GetView()) first->OnFocusGained();
+  if (first != nullptr && first == GetView()) first->OnFocusGained();
 }
 
 void CTreeNodeContainer::RecordFocusedChild() {
@@ -351,8 +352,8 @@ void CTreeNodeContainer::OnNotify(UINT32 code) {
 
 // Focus and pointer ------------------------------------------------------------------------------
 
-void CTreeNodeContainer::RevealInList(CViewElement* content, UINT32 edge) const {
-  const CVerticalListContainer* list = FindEnclosingList();
+void CTreeNodeContainer::RevealInList(const CVerticalListContainer* list, UINT32 edge) const {
+  CViewElement* content = list->GetContentView();
   const CViewElement* client = list->GetClientView();
   const INT32 top = GetView()->GetAbsoluteY();
   if (edge == SCROLL_EDGE_LEADING)
@@ -368,9 +369,9 @@ void CTreeNodeContainer::OnFocusGained() {
     const CViewElement* client = list->GetClientView();
     const INT32 top = GetView()->GetAbsoluteY();
     if (top + kHeaderHeight > client->GetAbsoluteY() + client->GetHeight())
-      RevealInList(list->GetContentView(), SCROLL_EDGE_TRAILING);
+      RevealInList(list, SCROLL_EDGE_TRAILING);
     else if (top < client->GetAbsoluteY())
-      RevealInList(list->GetContentView(), SCROLL_EDGE_LEADING);
+      RevealInList(list, SCROLL_EDGE_LEADING);
   }
   GetView()->Invalidate();
 }

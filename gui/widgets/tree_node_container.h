@@ -72,7 +72,7 @@ class CTreeNodeContainer : public CControl {
 
  private:
   void SetChildrenShown(bool shown);
-  void RevealInList(CViewElement* content, UINT32 edge) const;
+  void RevealInList(const CVerticalListContainer* list, UINT32 edge) const;
   void PageUp();
   void PageDown();
   void CheckFirstVisibleRow();
