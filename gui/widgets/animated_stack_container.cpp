@@ -3,7 +3,6 @@
 #include "core/hooks/actions.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/input_manager.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/flow_container.h"
@@ -49,9 +48,9 @@ void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   }
   // A background image: by key when one is given, else by id from the image source.
   if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL)))
-    ViewSetImageFromCache(childArea_, key, 0);
+    childArea_->SetImageFromCache(key, 0);
   else if (ImageReference(0).Id != 0)
-    ViewSetImageFromCache(childArea_, ImageReference(0).Guid, ImageReference(0).Id);
+    childArea_->SetImageFromCache(ImageReference(0).Guid, ImageReference(0).Id);
   childArea_->RequestLayout();
 }
 

@@ -2,7 +2,6 @@
 
 #include "gui/toolkit/event_listener_node.h"
 #include "gui/toolkit/input_manager.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/free_placement_layout.h"
@@ -118,9 +117,9 @@ bool CFreePlacementContainer::HasKeyedImage() const {
 bool CFreePlacementContainer::ShowImage() {
   CViewElement* own = GetView();
   if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_FOCUSED))) {
-    ViewSetImageFromCache(own, key, 0);
+    own->SetImageFromCache(key, 0);
   } else if (HasKeyedImage()) {
-    ViewSetImageFromCache(own, ImageReference(1).Guid, ImageReference(1).Id);
+    own->SetImageFromCache(ImageReference(1).Guid, ImageReference(1).Id);
   } else {
     return false;
   }

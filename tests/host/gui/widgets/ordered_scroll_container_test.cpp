@@ -234,9 +234,9 @@ TEST(OrderedScrollContainer, AHorizontalListTakesLeftAndRightAndPassesUpAndDown)
   TestRow* b = TestRow::Make(list->GetClientContainer(), 50, 50, "b");
   EXPECT_EQ(b->GetView()->GetX(), 50);
   InputSetFocus(a->GetView());
-  outer->Codes.clear();
   list->GetView()->Notify(NOTIFY_MOVE_RIGHT);
   EXPECT_EQ(s.Focused(), b->GetView());
+  outer->Codes.clear();
   list->GetView()->Notify(NOTIFY_MOVE_DOWN);
   list->GetView()->Notify(NOTIFY_MOVE_UP);
   EXPECT_EQ(outer->Codes, (std::vector<UINT32>{NOTIFY_MOVE_DOWN, NOTIFY_MOVE_UP}));
