@@ -143,38 +143,47 @@ void CValueScale::Paint(SkCanvas* canvas) {
   DrawTicks(canvas);
 }
 
-// Everything is drawn along the vertical axis of a canvas turned to each tick, so the ticks
-// point at the centre and the labels turn with them.
-void CValueScale::DrawTicks(SkCanvas* canvas) const {
-  const CViewElement* view = GetView();
-  const float width = static_cast<float>(view->GetWidth());
-  const float height = static_cast<float>(view->GetHeight());
-  const float cx = static_cast<float>(view->GetWidth() / 2);
-  const float cy = static_cast<float>(view->GetHeight() / 2);
+std::vector<SCALE_TICK> CValueScale::Ticks() const {
+  std::vector<SCALE_TICK> ticks;
   const float start = static_cast<float>(startAngle_);
   const float end = static_cast<float>(endAngle_);
-  if (end < start) return;
-  const float outer = (1.0f - kTickCircle) / 2 * height;
+  if (end < start) return ticks;
   const double labelStep = end > start ? kFullScale * kMajorStep / static_cast<double>(end - start) : 0;
   double labelValue = 0;
+  // On a full circle the last tick falls on the first, which already has its number.
   const bool fullCircle = end - start == 360.0f;
-
-  canvas->save();
-  RotateAbout(canvas, 90, cx, cy);
-  RotateAbout(canvas, start, cx, cy);
-  SkPaint paint;
-  paint.setAntiAlias(true);
   for (float a = start; a <= end; a += kMinorStep) {
     const float offset = a - start;
     const bool major = static_cast<float>(static_cast<INT32>(offset / kMajorStep)) * kMajorStep == offset;
-    const INT32 length = major ? kMajorTickLength : kMinorTickLength;
-    paint.setStrokeWidth(static_cast<float>(major ? kMajorTickWidth : kMinorTickWidth));
-    paint.setColor(major ? kMajorTickColor : kMinorTickColor);
-    canvas->drawLine(width / 2, outer, width / 2, outer + static_cast<float>(length), paint);
+    INT32 label = kNoLabel;
     if (major && !(a == end && fullCircle)) {
-      DrawLabel(canvas, static_cast<float>(labelValue), outer + static_cast<float>(kMajorTickLength + kLabelDrop));
+      label = static_cast<INT32>(labelValue);
       labelValue += labelStep;
     }
+    ticks.push_back({offset, major, label});
+  }
+  return ticks;
+}
+
+// Everything is drawn along the vertical axis of a canvas turned to each tick, so the ticks
+// point at the centre and the numbers turn with them.
+void CValueScale::DrawTicks(SkCanvas* canvas) const {
+  const CViewElement* view = GetView();
+  const float width = static_cast<float>(view->GetWidth());
+  const float cx = static_cast<float>(view->GetWidth() / 2);
+  const float cy = static_cast<float>(view->GetHeight() / 2);
+  const float outer = (1.0f - kTickCircle) / 2 * static_cast<float>(view->GetHeight());
+  canvas->save();
+  RotateAbout(canvas, 90, cx, cy);
+  RotateAbout(canvas, static_cast<float>(startAngle_), cx, cy);
+  SkPaint paint;
+  paint.setAntiAlias(true);
+  for (const SCALE_TICK& tick : Ticks()) {
+    const INT32 length = tick.Major ? kMajorTickLength : kMinorTickLength;
+    paint.setStrokeWidth(static_cast<float>(tick.Major ? kMajorTickWidth : kMinorTickWidth));
+    paint.setColor(tick.Major ? kMajorTickColor : kMinorTickColor);
+    canvas->drawLine(width / 2, outer, width / 2, outer + static_cast<float>(length), paint);
+    if (tick.Label != kNoLabel) DrawLabel(canvas, tick.Label, outer + static_cast<float>(kMajorTickLength + kLabelDrop));
     RotateAbout(canvas, kMinorStep, cx, cy);
   }
   canvas->restore();
@@ -182,10 +191,10 @@ void CValueScale::DrawTicks(SkCanvas* canvas) const {
 
 // The number without leading zeros; 0 is drawn as nothing, which leaves the start of the
 // scale clean.
-void CValueScale::DrawLabel(SkCanvas* canvas, float value, float baseline) const {
+void CValueScale::DrawLabel(SkCanvas* canvas, INT32 value, float baseline) const {
   char digits[12] = {};
   UINT32 count = 0;
-  for (auto n = static_cast<UINT32>(static_cast<INT32>(value)); n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+  for (auto n = static_cast<UINT32>(value); n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
   if (count == 0) return;
   for (UINT32 i = 0; i < count / 2; ++i) std::swap(digits[i], digits[count - 1 - i]);
   SkPaint paint;

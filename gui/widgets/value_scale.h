@@ -2,6 +2,8 @@
 // images turned to the bound value over the fixed range 0 to 900, and the value as text.
 #pragma once
 
+#include <vector>
+
 #include "gui/toolkit/control.h"
 #include "gui/toolkit/ref.h"
 #include "gui/toolkit/text_element.h"
@@ -16,6 +18,15 @@ enum VALUE_SCALE_ATTRIBUTE : UINT32 {
   ATTR_SCALE_TRACK_GUID = 559,  // 560, 561: the needles'
   ATTR_SCALE_TRACK_ID = 562,    // 563, 564: the needles'
 };
+
+// One tick of the arc: its angle from the start, and for a major tick the number beside it
+// (kNoLabel where none is drawn; 0 is drawn as nothing).
+struct SCALE_TICK {
+  float Offset;
+  bool Major;
+  INT32 Label;
+};
+constexpr INT32 kNoLabel = -1;
 
 class CValueScale : public CControl {
  public:
@@ -47,6 +58,8 @@ class CValueScale : public CControl {
   // The needle angle of a value: the start angle at 0, the end angle at the full scale, plus
   // the quarter turn that puts 0 degrees at the top.
   INT32 NeedleAngle(UINT16 value) const;
+  // The ticks from the start angle to the end angle; none when the arc runs backwards.
+  std::vector<SCALE_TICK> Ticks() const;
   CViewElement* GetNeedle() const { return needle_; }
   CViewElement* GetSecondNeedle() const { return secondNeedle_; }
   const CTextElement* GetValueLabel() const { return valueLabel_.Get(); }
@@ -58,7 +71,7 @@ class CValueScale : public CControl {
 
  private:
   void DrawTicks(SkCanvas* canvas) const;
-  void DrawLabel(SkCanvas* canvas, float value, float baseline) const;
+  void DrawLabel(SkCanvas* canvas, INT32 value, float baseline) const;
   void ShowValue(UINT16 value);
 
   CViewElement* needle_ = nullptr;

@@ -4,11 +4,14 @@
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/free_placement_container.h"
 #include "gui/widgets/horizontal_list_container.h"
+#include "gui/widgets/level_bar.h"
 #include "gui/widgets/line_control.h"
 #include "gui/widgets/ordered_scroll_container.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/sliding_page_container.h"
 #include "gui/widgets/tree_node_container.h"
+#include "gui/widgets/two_way_toggle.h"
+#include "gui/widgets/value_scale.h"
 #include "gui/widgets/vemo_setup_page_container.h"
 #include "gui/widgets/vertical_list_container.h"
 
@@ -20,6 +23,9 @@ CControl* Make(CViewElement* parent) {
 }
 
 constexpr WIDGET_CLASS kWidgetClasses[] = {
+    {WIDGET_TWO_WAY_TOGGLE, Make<CTwoWayToggle>},
+    {WIDGET_VALUE_SCALE, Make<CValueScale>},
+    {WIDGET_LEVEL_BAR, Make<CLevelBar>},
     {WIDGET_LINE, Make<CLineControl>},
     {WIDGET_PAGE_CONTAINER, Make<CPageContainer>},
     {WIDGET_VERTICAL_LIST, Make<CVerticalListContainer>},
