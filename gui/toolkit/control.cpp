@@ -7,7 +7,7 @@
 #include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/render_manager.h"
-#include "gui/toolkit/standin_input.h"
+#include "gui/toolkit/time_base.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {
@@ -59,9 +59,9 @@ CControl::CControl(CViewElement* parent) : CUiElement(parent) {
     reference.Guid = static_cast<EFI_GUID*>(PoolAllocZeroed(kImageGuidBufferBytes));
     if (reference.Guid != nullptr) *reference.Guid = kUiImageResourceGuid;
   }
-  animation_.Duration = kControlScrollMs;
-  animation_.Easing = EaseCubic;
-  animation_.Target = this;
+  animation_.SetDuration(kControlScrollMs);
+  animation_.SetEasing(EaseCubic);
+  animation_.SetTarget(this);
 }
 
 CControl::~CControl() {
@@ -71,7 +71,7 @@ CControl::~CControl() {
   valueDescriptor_ = nullptr;
   FreeAttributePayloads();
   for (IMAGE_REFERENCE& reference : imageReferences_) FreePoolAndClear(&reference.Guid);
-  animation_.Running = false;
+  animation_.Stop();
 }
 
 // Pointer and focus -----------------------------------------------------------------------------
@@ -168,7 +168,7 @@ void CControl::SetFocusable(bool focusable) { GetView()->SetFocusable(focusable)
 
 void CControl::UpdateFocusRegistration() {
   CViewElement* view = GetView();
-  if (view != nullptr && view->GetFocusable()) InputRegisterFocusable(view, state_ == CONTROL_NORMAL);
+  if (view != nullptr && view->GetFocusable()) GetInputManager().RegisterFocusable(view, state_ == CONTROL_NORMAL);
 }
 
 void CControl::InvokeCallback(WIDGET_EVENT* event, void* parameter) {
@@ -182,21 +182,21 @@ void CControl::InvokeCallback(WIDGET_EVENT* event, void* parameter) {
 
 // Keys and focus order ------------------------------------------------------------------------
 
-CHAR16 CControl::GetKeyChar() const { return InputCurrentKey().UnicodeChar; }
-UINT16 CControl::GetKeyScanCode() const { return InputCurrentKey().ScanCode; }
+CHAR16 CControl::GetKeyChar() const { return GetInputManager().CurrentKey().UnicodeChar; }
+UINT16 CControl::GetKeyScanCode() const { return GetInputManager().CurrentKey().ScanCode; }
 
 const KEY_RECORD* CControl::GetKeyData(bool keyCodeOnly) const {
-  if (keyCodeOnly && !InputKeyCodeProtocolInUse()) return nullptr;
-  return &InputCurrentKey();
+  if (keyCodeOnly && !GetInputManager().KeyCodeInputInUse()) return nullptr;
+  return &GetInputManager().CurrentKey();
 }
 
-void CControl::NavigateFocus(UINT32 kind, CViewElement** out) { InputNavigateFocus(kind, out); }
-void CControl::ReorderFocusRun(std::span<CViewElement* const> views) { InputReorderFocusRun(views); }
+void CControl::NavigateFocus(UINT32 kind, CViewElement** out) { GetInputManager().NavigateFocus(kind, out); }
+void CControl::ReorderFocusRun(std::span<CViewElement* const> views) { GetInputManager().ReorderFocusRun(views); }
 void CControl::InsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
-  InputInsertFocusRun(anchor, views);
+  GetInputManager().InsertFocusRun(anchor, views);
 }
 void CControl::RemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
-  InputRemoveFocusRun(anchor, views);
+  GetInputManager().RemoveFocusRun(anchor, views);
 }
 
 // Looks ---------------------------------------------------------------------------------------------

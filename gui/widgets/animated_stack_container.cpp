@@ -47,10 +47,13 @@ void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
     layout_->SetParam7(ScaleWidgetValue(WidgetValues[WIDGET_VALUE_SPACING], scale));
   }
   // A background image: by key when one is given, else by id from the image source.
-  if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL)))
+  if (const auto* key = static_cast<const EFI_GUID*>(AttributePayload(ATTR_IMAGE_NORMAL))) {
     childArea_->SetImageFromCache(key, 0);
-  else if (ImageReference(0).Id != 0)
+    childArea_->SetImageVisible(true);
+  } else if (ImageReference(0).Id != 0) {
     childArea_->SetImageFromCache(ImageReference(0).Guid, ImageReference(0).Id);
+    childArea_->SetImageVisible(true);
+  }
   childArea_->RequestLayout();
 }
 

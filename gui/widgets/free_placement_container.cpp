@@ -26,6 +26,7 @@ class CFreePlacementHeightListener final : public CEventListenerNode {
 
 CFreePlacementContainer::CFreePlacementContainer(CViewElement* parent) : CControl(parent) {
   highlight_ = new CViewElement(GetClientView());
+  highlight_->SetY(GetClientView()->GetY() + kHighlightInset);
   childArea_ = new CViewElement(GetClientView());
   layout_ = CFreePlacementLayout::Create();
   childArea_->SetLayout(layout_);

@@ -4,7 +4,7 @@
 // inside it on to the container that owns it.
 #pragma once
 
-#include "gui/toolkit/standin_trackers.h"
+#include "gui/toolkit/trackers.h"
 #include "gui/toolkit/ui_object.h"
 
 // The axes a scroll view scrolls on; only the vertical one shows a thumb.

@@ -458,7 +458,7 @@ TEST(Control, ElementPaintsItsBoxAndAPressClimbsWhenNothingIsEnabled) {
   // No drag, resize or fling: the press reaches the nearest owner above.
   s.control->OnPointerDown(5, 5, 1, s.View());
   EXPECT_EQ(s.owner->Presses, 1);
-  CDragTracker drag;
+  DRAG_STATE drag{};
   s.control->DragEnabled = true;
   s.control->OnPointerDown(5, 5, 1, s.View());
   s.control->GetDragState(&drag);

@@ -9,6 +9,7 @@
 #include "core/forms/records.h"
 #include "core/support/pool.h"
 #include "gui/toolkit/focus_list.h"
+#include "gui/toolkit/pointer_router.h"
 #include "gui/toolkit/standin_page_tree.h"
 #include "gui/toolkit/view_timer.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
@@ -51,11 +52,11 @@ constexpr WIDGET_CLASS kTestClasses[] = {
     {WIDGET_SETUP_PAGE, Construct<TestContainer>},     {WIDGET_VERTICAL_LIST, Construct<RecordingContainer>},
 };
 
-// The page root view as the front-end start leaves it, and a focus list.
+// The page root view as the front-end start leaves it, and the pointer router's focus list.
 struct PageScreen {
   Platform platform;
   CViewElement* screen = MakeScreen();
-  CFocusList focus;
+  CFocusList& focus = *GetPointerEventRouter().GetFocusList();
 
   PageScreen() {
     WidgetFactorySetClasses(kTestClasses);
@@ -375,9 +376,9 @@ TEST(PageNode, KeysAndPressesOnARowReachItsList) {
 
   // The first row holds the focus: Down and Tab become notifications for the list, Enter is
   // not the row's to take and climbs to the list itself.
-  InputDispatchAction(4);
-  InputDispatchAction(7);
-  InputDispatchAction(9);
+  GetInputManager().DispatchAction(4);
+  GetInputManager().DispatchAction(7);
+  GetInputManager().DispatchAction(9);
   // A press on the second row, which handles none, climbs to the list unchanged.
   rows[1]->Widget->GetView()->OnPointerDown(3, 4, 1, rows[1]->Widget->GetView());
   EXPECT_EQ(container->Log,
