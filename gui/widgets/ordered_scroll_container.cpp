@@ -149,7 +149,7 @@ bool COrderedScrollContainer::MoveBack() {
   }
   if (!target->IsWithin(content_)) return true;
   if (!InSightFromStart(target)) Reveal(target, SCROLL_EDGE_LEADING);
-  InputSetFocus(target);
+  GetInputManager().SetFocus(target);
   return true;
 }
 
@@ -162,7 +162,7 @@ bool COrderedScrollContainer::MoveForward() {
   }
   if (!target->IsWithin(content_)) return true;
   if (!InSightFromEnd(target)) Reveal(target, SCROLL_EDGE_TRAILING);
-  InputSetFocus(target);
+  GetInputManager().SetFocus(target);
   return true;
 }
 
@@ -172,7 +172,7 @@ void COrderedScrollContainer::MoveToEnd(bool last) {
   if (found == nullptr) return;
   if (last && !InSightFromEnd(found)) Reveal(found, SCROLL_EDGE_TRAILING);
   if (!last && !InSightFromStart(found)) Reveal(found, SCROLL_EDGE_LEADING);
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
 }
 
 bool COrderedScrollContainer::OnAction(UINT32 action) {

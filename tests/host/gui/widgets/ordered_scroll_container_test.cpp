@@ -194,7 +194,7 @@ TEST(OrderedScrollContainer, RemovedEntriesLeaveTheOrderAndAShortRecordNamesOnly
 
 TEST(OrderedScrollContainer, KeysWalkTheEntriesAndScrollTheHiddenOnesIntoSight) {
   OrderedScreen s({1, 2, 3, 4, 5, 6}, 3 * kSlot);
-  InputSetFocus(s.Entry(0));
+  GetInputManager().SetFocus(s.Entry(0));
   s.Key(ACTION_DOWN);
   EXPECT_EQ(s.Focused(), s.Entry(1));
   EXPECT_EQ(s.list->GetContentView()->GetY(), 0);  // already in sight
@@ -233,7 +233,7 @@ TEST(OrderedScrollContainer, AHorizontalListTakesLeftAndRightAndPassesUpAndDown)
   TestRow* a = TestRow::Make(list->GetClientContainer(), 50, 50, "a");
   TestRow* b = TestRow::Make(list->GetClientContainer(), 50, 50, "b");
   EXPECT_EQ(b->GetView()->GetX(), 50);
-  InputSetFocus(a->GetView());
+  GetInputManager().SetFocus(a->GetView());
   list->GetView()->Notify(NOTIFY_MOVE_RIGHT);
   EXPECT_EQ(s.Focused(), b->GetView());
   outer->Codes.clear();
