@@ -25,17 +25,15 @@ INT32 Lerp(INT32 from, INT32 to, double progress) {
 CAnimatedStackContainer::CAnimatedStackContainer(CViewElement* parent) : CControl(parent) {
   childArea_ = new CViewElement(GetClientView());
   layout_ = AttachStackLayout(childArea_, STACK_HORIZONTAL, 0, 0);
-  slide_.Duration = kSlideMs;
-  slide_.Easing = EaseCubic;
-  slide_.Target = &slideTarget_;
+  slide_.SetDuration(kSlideMs);
+  slide_.SetEasing(EaseCubic);
+  slide_.SetTarget(&slideTarget_);
   CViewElement* own = GetView();
   own->SetAuxFlag1(true);
   own->SetHitTestable(true);
   own->SetVisible(true);
   childArea_->SetVisible(false);
 }
-
-CAnimatedStackContainer::~CAnimatedStackContainer() { slide_.Running = false; }
 
 void CAnimatedStackContainer::ApplyAttributes(const ATTRIBUTE_RECORD* list) {
   CControl::ApplyAttributes(list);
@@ -62,7 +60,7 @@ void CAnimatedStackContainer::OnHeightChanged() { FitChildAreaToHeight(this, chi
 
 void CAnimatedStackContainer::RegisterChildren(bool enabled) {
   for (CViewElement* child = childArea_->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-    InputRegisterFocusable(child, enabled);
+    GetInputManager().RegisterFocusable(child, enabled);
 }
 
 void CAnimatedStackContainer::Slide(UI_POINT from, UI_POINT to, bool opening) {
@@ -108,7 +106,7 @@ void CAnimatedStackContainer::OnSlideStep(double progress) {
 
 void CAnimatedStackContainer::OnSlideEnd() {
   CViewElement* own = GetView();
-  slide_.Running = false;
+  slide_.Stop();
   animating_ = false;
   if (own == nullptr) return;
   own->SetX(home_.X);
@@ -119,12 +117,12 @@ void CAnimatedStackContainer::OnSlideEnd() {
   // A child that held the focus is disabled now: the focus goes to the first enabled view.
   CViewElement* focused = nullptr;
   NavigateFocus(FOCUS_FOCUSED, &focused);
-  if (focused == nullptr || focused->IsWithin(childArea_)) InputFocusFirst();
+  if (focused == nullptr || focused->IsWithin(childArea_)) GetInputManager().FocusFirst();
 }
 
 bool CAnimatedStackContainer::FocusFound(CViewElement* found) {
   if (found == nullptr) return false;
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
   return true;
 }
 

@@ -31,10 +31,9 @@ class CAnimatedStackContainer : public CControl {
   bool IsAnimating() const { return animating_; }
   UI_POINT GetHomePoint() const { return home_; }
   CStackLayout* GetLayout() const { return layout_; }
-  const CAnimation& GetSlide() const { return slide_; }
 
  protected:
-  ~CAnimatedStackContainer() override;
+  ~CAnimatedStackContainer() override = default;
 
  private:
   class CSlideTarget final : public CAnimationTarget {

@@ -55,7 +55,7 @@ bool CFlowContainer::FocusFound(UINT32 kind) {
   CViewElement* found = nullptr;
   NavigateFocus(kind, &found);
   if (found == nullptr) return false;
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
   return true;
 }
 
@@ -65,7 +65,7 @@ bool CFlowContainer::OnAction(UINT32 action) {
     case ACTION_UP: return FocusFound(FOCUS_PREVIOUS_ENABLED);
     case ACTION_RIGHT:
     case ACTION_DOWN: return FocusFound(FOCUS_NEXT_ENABLED);
-    case ACTION_HOME: InputFocusFirst(); return true;
+    case ACTION_HOME: GetInputManager().FocusFirst(); return true;
     case ACTION_END: return FocusFound(FOCUS_LAST_ENABLED);
     default: return false;
   }

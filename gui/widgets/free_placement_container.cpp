@@ -108,7 +108,7 @@ void CFreePlacementContainer::Search(bool forward) {
   if (found == nullptr)
     found = forward ? own->FindFirstFocusable(childArea_->GetFirstChild())
                     : own->FindLastFocusable(childArea_->GetLastChild());
-  if (found != nullptr) InputSetFocus(found);
+  if (found != nullptr) GetInputManager().SetFocus(found);
 }
 
 bool CFreePlacementContainer::HasKeyedImage() const {

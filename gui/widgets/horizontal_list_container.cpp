@@ -86,7 +86,7 @@ bool CHorizontalListContainer::MoveToItem(bool forward) {
       Reveal(target, forward != wrapped ? SCROLL_EDGE_TRAILING : SCROLL_EDGE_LEADING);
   }
   Ref<CViewElement> hold(target);
-  InputSetFocus(target);
+  GetInputManager().SetFocus(target);
   if (selectOnFocus_ && target->GetOwner() != nullptr) target->GetOwner()->OnAction(ACTION_SELECT);
   return true;
 }
@@ -95,7 +95,7 @@ bool CHorizontalListContainer::FocusEnd(bool last) {
   CViewElement* found = nullptr;
   NavigateFocus(last ? FOCUS_LAST_ENABLED : FOCUS_FIRST_ENABLED, &found);
   if (found == nullptr) return false;
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
   const CViewElement* client = GetClientView();
   if (!last) {
     CViewElement* first = content_->GetFirstChild();

@@ -27,16 +27,14 @@ INT32 Lerp(INT32 from, INT32 to, double progress) {
 
 CPageContainer::CPageContainer(CViewElement* parent) : CControl(parent) {
   SetClassDescriptor(&kPageContainerClass);
-  transition_.Duration = kTransitionMs;
-  transition_.Easing = EaseCubic;
-  transition_.Target = &transitionTarget_;
-  transition_.Id = 0;
+  transition_.SetDuration(kTransitionMs);
+  transition_.SetEasing(EaseCubic);
+  transition_.SetTarget(&transitionTarget_);
+  transition_.SetId(0);
 }
 
-CPageContainer::~CPageContainer() {
-  transition_.Running = false;
-  StopTickTimer(&timerHandle_);
-}
+// The transition gives up its ticker slot by itself.
+CPageContainer::~CPageContainer() { StopTickTimer(&timerHandle_); }
 
 UINT32 CPageContainer::AddTickTimer(CTimerClient* client, INT32 period) {
   return GetViewTimerService(0)->AddCallbackTimer(client, period);
@@ -80,7 +78,7 @@ void CPageContainer::OnTimer(INT32) { ReportTick(); }
 
 bool CPageContainer::FocusOrAsk(UINT32 action, CViewElement* found) {
   if (found != nullptr) {
-    InputSetFocus(found);
+    GetInputManager().SetFocus(found);
     return true;
   }
   // Nothing to move to: the page decides.
@@ -118,11 +116,11 @@ bool CPageContainer::OnAction(UINT32 action) {
       NavigateFocus(FOCUS_NEXT_ENABLED, &found);
       if (found == nullptr) NavigateFocus(FOCUS_FIRST, &found);
       return FocusOrAsk(action, found);
-    case ACTION_HOME: InputFocusFirst(); return true;
+    case ACTION_HOME: GetInputManager().FocusFirst(); return true;
     case ACTION_END:
       NavigateFocus(FOCUS_LAST_ENABLED, &found);
       if (found == nullptr) return FocusOrAsk(action, nullptr);
-      InputSetFocus(found);
+      GetInputManager().SetFocus(found);
       return OfferEndToAncestors(found);
     default: return FocusOrAsk(action, nullptr);
   }
@@ -155,7 +153,7 @@ bool CPageContainer::SearchFocus(bool forward, bool wrap) {
   if (found == nullptr && wrap)
     found = forward ? own->FindFirstFocusable(own->GetFirstChild()) : own->FindLastFocusable(own->GetLastChild());
   if (found == nullptr) return false;
-  InputSetFocus(found);
+  GetInputManager().SetFocus(found);
   return true;
 }
 
@@ -221,7 +219,7 @@ void CPageContainer::OnNotify(UINT32 code) {
 // Transitions ------------------------------------------------------------------------------------
 
 void CPageContainer::StartTransition() {
-  transition_.Running = false;
+  transition_.Stop();
   CViewElement* own = GetView();
   if (home_.X == -1) home_.X = own->GetX();
   if (home_.Y == -1) home_.Y = own->GetY();
@@ -245,7 +243,7 @@ void CPageContainer::OnTransitionStep(double progress) {
 }
 
 void CPageContainer::OnTransitionEnd() {
-  transition_.Running = false;
+  transition_.Stop();
   CViewElement* own = GetView();
   if (own != nullptr && fade_) {
     own->SetAlpha(static_cast<UINT8>(kOpaque));

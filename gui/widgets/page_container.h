@@ -61,8 +61,7 @@ class CPageContainer : public CControl {
   void EndTransition() { OnTransitionEnd(); }
   void SetFadeFlag(bool fade) { fade_ = fade; }
   bool GetFadeFlag() const { return fade_; }
-  bool IsTransitionRunning() const { return transition_.Running; }
-  const CAnimation& GetTransition() const { return transition_; }
+  bool IsTransitionRunning() const { return transition_.IsRunning(); }
   INT32 GetNavigationMode() const { return navigationMode_; }
   UI_POINT GetHomePoint() const { return home_; }
   UINT32 GetTimerHandle() const { return timerHandle_; }

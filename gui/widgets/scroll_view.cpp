@@ -31,23 +31,6 @@ class CScrollViewContentListener final : public CEventListenerNode {
   CScrollView* scroll_;
 };
 
-// Keeps a dragged or gliding content inside the ranges.
-class CScrollViewPositionListener final : public CEventListenerNode {
- public:
-  explicit CScrollViewPositionListener(CScrollView* scroll) : scroll_(scroll) {}
-
- private:
-  void Update() override { scroll_->KeepContentInRange(); }
-  CScrollView* scroll_;
-};
-
-INT32 Clamp(INT32 value, const SCROLL_RANGE& range) {
-  // The minimum first and the maximum last: a content smaller than the viewport stays at 0.
-  if (value < range.Min) value = range.Min;
-  if (value > range.Max) value = range.Max;
-  return value;
-}
-
 // The codes that the container owning the viewport acts on; others stop here.
 bool IsRelayed(UINT32 code) {
   switch (code) {
@@ -82,29 +65,17 @@ CScrollView::CScrollView(CViewElement* parent, INT32 axisMode) : axisMode_(axisM
   repaint->Release();
 }
 
-CScrollView::~CScrollView() { fling_.Glide.Running = false; }
+// The fling animator gives up its ticker slot with its glide.
+CScrollView::~CScrollView() = default;
 
 void CScrollView::SetContent(CViewElement* content) {
   content_ = content;
-  fling_.Target = content;
+  fling_.SetTarget(content);
   UpdateScrollRange();
   if (content == nullptr) return;
   auto* sizes = new CScrollViewContentListener(this);
   content->AddListener(sizes, VIEW_EVENT_WIDTH_CHANGED | VIEW_EVENT_HEIGHT_CHANGED);
   sizes->Release();
-  auto* position = new CScrollViewPositionListener(this);
-  content->AddListener(position, VIEW_EVENT_X_CHANGED | VIEW_EVENT_Y_CHANGED);
-  position->Release();
-}
-
-// The drag tracker reads a bound of -1 as none, which is also the lowest position of a content
-// one pixel larger than the viewport; the ranges here hold whatever their values.
-void CScrollView::KeepContentInRange() {
-  if (content_ == nullptr || !(fling_.Drag.Active || fling_.Glide.Running)) return;
-  const bool onX = axisMode_ != SCROLL_VIEW_VERTICAL;
-  const bool onY = axisMode_ != SCROLL_VIEW_HORIZONTAL;
-  if (onX && Clamp(content_->GetX(), rangeX_) != content_->GetX()) content_->SetX(Clamp(content_->GetX(), rangeX_));
-  if (onY && Clamp(content_->GetY(), rangeY_) != content_->GetY()) content_->SetY(Clamp(content_->GetY(), rangeY_));
 }
 
 void CScrollView::UpdateRangeX() {
@@ -124,12 +95,12 @@ void CScrollView::UpdateScrollRange() {
   UpdateRangeY();
 }
 
-// The same ranges bound the drag and the glide.
+// The same ranges bound the drag and the glide. Each bound is real, also a far end of -1 (a
+// content one pixel larger than the viewport), which would otherwise read as no bound.
 void CScrollView::ApplyLimits() {
-  fling_.Drag.MinimumX = rangeX_.Min;
-  fling_.Drag.MaximumX = rangeX_.Max;
-  fling_.Drag.MinimumY = rangeY_.Min;
-  fling_.Drag.MaximumY = rangeY_.Max;
+  TRACK_LIMITS limits{rangeX_.Min, rangeY_.Min, rangeX_.Max, rangeY_.Max};
+  limits.Bounded = true;
+  fling_.SetLimits(limits);
 }
 
 void CScrollView::OnWidthChanged() { UpdateRangeX(); }
@@ -169,6 +140,7 @@ void CScrollView::OnPointerDown(INT32 x, INT32 y, UINT32, CViewElement*) {
   const INT32 width = GetView()->GetWidth();
   thumbPress_ = GetThumb(&thumb) && x > width - kThumbLeftInset && x <= width - kThumbRightInset && y > thumb.Top &&
                 y <= thumb.Top + thumb.Length;
+  fling_.DragTracker().SetProportionalVertical(thumbPress_);
   fling_.BeginTracking();
 }
 

@@ -53,8 +53,6 @@ class CScrollView final : public CUiObject {
   const CFlingAnimator& Fling() const { return fling_; }
   // Whether the last press landed on the thumb.
   bool ThumbPressed() const { return thumbPress_; }
-  // Puts the content back inside its ranges while the user drags or it glides.
-  void KeepContentInRange();
 
   void Paint(SkCanvas* canvas) override;
   void OnPointerDown(INT32 x, INT32 y, UINT32 buttons, CViewElement* hit) override;

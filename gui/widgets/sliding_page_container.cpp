@@ -3,15 +3,13 @@
 #include "gui/toolkit/view_element.h"
 
 CSlidingPageContainer::CSlidingPageContainer(CViewElement* parent) : CPageContainer(parent) {
-  slide_.Duration = kTransitionMs;
-  slide_.Easing = EaseCubic;
-  slide_.Target = &slideTarget_;
+  slide_.SetDuration(kTransitionMs);
+  slide_.SetEasing(EaseCubic);
+  slide_.SetTarget(&slideTarget_);
 }
 
-CSlidingPageContainer::~CSlidingPageContainer() { slide_.Running = false; }
-
 void CSlidingPageContainer::StartSlide(UI_POINT start, UI_POINT end, UI_POINT rest) {
-  slide_.Running = false;
+  slide_.Stop();
   slideStart_ = start;
   slideEnd_ = end;
   rest_ = rest;
@@ -27,7 +25,7 @@ void CSlidingPageContainer::OnSlideStep(double progress) {
 }
 
 void CSlidingPageContainer::OnSlideEnd() {
-  slide_.Running = false;
+  slide_.Stop();
   running_ = false;
   if (CViewElement* own = GetView()) {
     own->SetX(rest_.X);

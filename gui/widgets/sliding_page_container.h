@@ -26,7 +26,7 @@ class CSlidingPageContainer final : public CPageContainer {
     CSlidingPageContainer* page_;
   };
 
-  ~CSlidingPageContainer() override;
+  ~CSlidingPageContainer() override = default;
   void OnSlideStep(double progress);
   void OnSlideEnd();
 

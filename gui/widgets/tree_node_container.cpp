@@ -244,7 +244,7 @@ void CTreeNodeContainer::PageUp() {
     const CTreeNodeContainer* node = AsTreeNode(current);
     CViewElement* previous = node != nullptr ? node->PreviousVisibleNode() : nullptr;
     if (previous == nullptr) return;
-    InputSetFocus(previous);
+    GetInputManager().SetFocus(previous);
     current = previous;
     GetDirtyObjectList().Flush();
   }
@@ -263,7 +263,7 @@ void CTreeNodeContainer::PageDown() {
     const CTreeNodeContainer* node = AsTreeNode(current);
     CViewElement* next = node != nullptr ? node->NextVisibleNode() : nullptr;
     if (next == nullptr) return;
-    InputSetFocus(next);
+    GetInputManager().SetFocus(next);
     current = next;
     GetDirtyObjectList().Flush();
   }
@@ -289,10 +289,10 @@ bool CTreeNodeContainer::OnAction(UINT32 action) {
       GetView()->Invalidate();
       return true;
     case ACTION_UP:
-      if (CViewElement* previous = PreviousVisibleNode()) InputSetFocus(previous);
+      if (CViewElement* previous = PreviousVisibleNode()) GetInputManager().SetFocus(previous);
       return true;
     case ACTION_DOWN:
-      if (CViewElement* next = NextVisibleNode()) InputSetFocus(next);
+      if (CViewElement* next = NextVisibleNode()) GetInputManager().SetFocus(next);
       return true;
     case ACTION_PAGE_UP: PageUp(); return true;
     case ACTION_PAGE_DOWN: PageDown(); return true;

@@ -101,7 +101,7 @@ bool CVerticalListContainer::MoveUp() {
   }
   if (target->IsWithin(content_) && Top(target) < Top(GetClientView()))
     ScrollChildIntoViewAnimated(content_, target, GetClientView(), StepMargin(), SCROLL_VERTICAL, SCROLL_EDGE_LEADING);
-  InputSetFocus(target);
+  GetInputManager().SetFocus(target);
   return true;
 }
 
@@ -116,7 +116,7 @@ bool CVerticalListContainer::MoveDown() {
   }
   if (target->IsWithin(content_) && Bottom(target) > Bottom(GetClientView()))
     ScrollChildIntoViewAnimated(content_, target, GetClientView(), StepMargin(), SCROLL_VERTICAL, SCROLL_EDGE_TRAILING);
-  InputSetFocus(target);
+  GetInputManager().SetFocus(target);
   return true;
 }
 
@@ -125,7 +125,7 @@ void CVerticalListContainer::FocusFirstInSight() {
   for (CViewElement* child = content_->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     CViewElement* found = own->FindFirstFocusable(child);
     if (found != nullptr && Top(found) > Top(own) && Top(found) < Bottom(own)) {
-      InputSetFocus(found);
+      GetInputManager().SetFocus(found);
       return;
     }
   }
@@ -176,7 +176,7 @@ void CVerticalListContainer::Home() {
   if (first == nullptr) return;
   if (content_->GetHeight() > GetClientView()->GetHeight())
     ScrollChildIntoViewAnimated(content_, first, GetClientView(), EndMargin(), SCROLL_VERTICAL, SCROLL_EDGE_LEADING);
-  if (CViewElement* found = GetView()->FindFirstFocusable(first)) InputSetFocus(found);
+  if (CViewElement* found = GetView()->FindFirstFocusable(first)) GetInputManager().SetFocus(found);
 }
 
 // With showOnly the last item shows and drops the focus once, and the keyboard focus stays.
@@ -188,7 +188,7 @@ void CVerticalListContainer::End(bool showOnly) {
   CViewElement* found = GetView()->FindLastFocusable(last);
   if (found == nullptr) return;
   if (!showOnly) {
-    InputSetFocus(found);
+    GetInputManager().SetFocus(found);
     return;
   }
   Ref<CViewElement> hold(found);

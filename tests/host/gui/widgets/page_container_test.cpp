@@ -13,39 +13,37 @@
 
 namespace {
 
-// What the animation ticker hands the transition's target: the eased progress.
-void Step(CPageContainer* page, double eased) { page->GetTransition().Target->OnAnimationStep(0, eased); }
-
 TEST(PageContainer, SlidesInFromTheRightAndFadesOut) {
   WidgetScreen s;
   auto* page = MakeWidget<CPageContainer>(s.page, 0, 0, 1024, 768);
   page->StartTransition();
   EXPECT_EQ(gPageRefreshEnabled, 0);
   EXPECT_TRUE(page->IsTransitionRunning());
-  Step(page, 0.125);  // half of 400 ms under t^3
-  EXPECT_EQ(page->GetView()->GetX(), 896);
+  s.Run(200);  // half of 400 ms under t^3: 0.125 of the way (a linear slide would be at 512)
+  EXPECT_NEAR(page->GetView()->GetX(), 896, 2);  // the clock reads whole milliseconds
+  s.Run(200);
+  EXPECT_EQ(page->GetView()->GetX(), 0);
+  EXPECT_FALSE(page->IsTransitionRunning());
+  EXPECT_EQ(gPageRefreshEnabled, 1);
+
+  // The home is taken once: a page moved meanwhile still slides back to it. The page switch
+  // may end a slide early.
+  page->GetView()->SetX(50);
+  page->StartTransition();
+  s.Run(1);
+  EXPECT_NEAR(page->GetView()->GetX(), 1024, 1);
   page->EndTransition();
   EXPECT_EQ(page->GetView()->GetX(), 0);
   EXPECT_EQ(gPageRefreshEnabled, 1);
-
-  // The home is taken once: a page moved meanwhile still slides back to it.
-  page->GetView()->SetX(50);
-  page->StartTransition();
-  Step(page, 0.0);
-  EXPECT_EQ(page->GetView()->GetX(), 1024);
-  page->EndTransition();
-  EXPECT_EQ(page->GetView()->GetX(), 0);
 
   page->SetFadeFlag(true);
   page->GetView()->SetVisible(false);
   page->StartTransition();
   EXPECT_TRUE(page->GetView()->GetVisible());
-  Step(page, 0.0);
-  EXPECT_EQ(page->GetView()->GetAlpha(), 255);
-  Step(page, 0.125);
-  EXPECT_EQ(page->GetView()->GetAlpha(), 223);
+  s.Run(200);
+  EXPECT_NEAR(page->GetView()->GetAlpha(), 223, 2);  // trunc(0.875 x 255)
   EXPECT_EQ(page->GetView()->GetX(), 0);
-  page->EndTransition();
+  s.Run(200);
   EXPECT_FALSE(page->GetView()->GetVisible());
   EXPECT_EQ(page->GetView()->GetAlpha(), 255);
   EXPECT_FALSE(page->GetFadeFlag());

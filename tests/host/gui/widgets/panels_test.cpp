@@ -12,10 +12,6 @@
 
 namespace {
 
-// Steps of the slide as the ticker hands them: the eased progress, then the end.
-void Slide(CAnimatedStackContainer* panel, double eased) { panel->GetSlide().Target->OnAnimationStep(0, eased); }
-void EndSlide(CAnimatedStackContainer* panel) { panel->GetSlide().Target->OnAnimationEnd(0); }
-
 TEST(AnimatedStack, OpensFromItsCornerAndClosesToTheLeft) {
   WidgetScreen s;
   TestRow* outside = TestRow::Make(s.page, 100, 30);
@@ -29,14 +25,15 @@ TEST(AnimatedStack, OpensFromItsCornerAndClosesToTheLeft) {
 
   panel->OnPointerEnter(195, 10, 0, panel->GetView());
   EXPECT_TRUE(panel->IsOpen());
-  Slide(panel, 0.0);
+  s.Run(0);
   EXPECT_EQ(panel->GetView()->GetX(), 1000);
-  Slide(panel, 0.125);  // half of 700 ms under t^3
-  EXPECT_EQ(panel->GetView()->GetX(), 975);
+  s.Run(350);                                            // half of 700 ms under t^3: 0.125 of the way
+  EXPECT_NEAR(panel->GetView()->GetX(), 975, 1);         // the clock reads whole milliseconds
   panel->OnPointerLeave(-500, 10, 0, panel->GetView());  // ignored while it moves
   EXPECT_TRUE(panel->IsOpen());
-  EndSlide(panel);
+  s.Run(350);
   EXPECT_EQ(panel->GetView()->GetX(), 800);
+  EXPECT_FALSE(panel->IsAnimating());
 
   // Up and down walk the children, which are reachable now.
   s.focus.SetFocus(rows[0]->GetView());
@@ -50,7 +47,7 @@ TEST(AnimatedStack, OpensFromItsCornerAndClosesToTheLeft) {
   EXPECT_TRUE(panel->IsOpen());
   panel->OnPointerLeave(-1, 10, 0, panel->GetView());  // left of its home
   EXPECT_FALSE(panel->IsOpen());
-  EndSlide(panel);
+  s.Run(700);
   EXPECT_FALSE(panel->GetView()->GetVisible());
   // The child that held the focus is disabled now: the focus moved on.
   EXPECT_EQ(s.Focused(), outside->GetView());

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/hooks/actions.h"
+#include "gui/toolkit/animation.h"
 #include "gui/toolkit/control.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/time_base.h"
 #include "tests/host/gui/toolkit/view_fixture.h"
 #include "tests/platform/platform.h"
 
@@ -67,18 +69,30 @@ struct WidgetScreen {
   CViewElement* page = MakePages(screen);
   CFocusList focus;
 
-  WidgetScreen() { TestRow::Log.clear(); }
+  WidgetScreen() {
+    TestRow::Log.clear();
+    TscTicksPerSecond();  // measured once, before any clock reading
+  }
   ~WidgetScreen() { FreeRootViewHolder(); }
 
   // A key as the focus order delivers it: to the focused view, then up its ancestors.
-  void Key(UINT32 action) { InputDispatchAction(action); }
+  void Key(UINT32 action) { focus.OnKey(action); }
+  // Time passes by ms (and half a millisecond, so readings land on whole ones) and the
+  // animations take their step.
+  void Run(UINT64 ms) {
+    platform.AdvanceTime(ms * TscTicksPerSecond() / 1000 + TscTicksPerSecond() / 2000);
+    GetAnimationTicker().OnEvent(EVENT_HOOK_ANIMATION, 0);
+  }
   CViewElement* Focused() {
     CViewElement* view = nullptr;
     focus.Navigate(FOCUS_FOCUSED, &view);
     return view;
   }
-  // The control's 100 ms reveal, run to its end.
-  static void FinishReveal(CControl* control) { static_cast<CAnimationTarget*>(control)->OnAnimationStep(0, 1.0); }
+  // The control's 100 ms reveal (and any other animation that runs), to its end.
+  void FinishReveal(CControl* control) {
+    (void)control;
+    Run(1000);
+  }
 };
 
 template <typename Widget>
