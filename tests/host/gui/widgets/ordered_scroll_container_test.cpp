@@ -200,17 +200,17 @@ TEST(OrderedScrollContainer, KeysWalkTheEntriesAndScrollTheHiddenOnesIntoSight) 
   EXPECT_EQ(s.list->GetContentView()->GetY(), 0);  // already in sight
   s.Key(ACTION_DOWN);
   s.Key(ACTION_DOWN);
-  WidgetScreen::FinishReveal(s.list);
+  s.FinishReveal(s.list);
   EXPECT_EQ(s.Focused(), s.Entry(3));
   const CViewElement* client = s.list->GetClientView();
   EXPECT_EQ(s.Entry(3)->GetAbsoluteY() + kRow + kGap, client->GetAbsoluteY() + client->GetHeight());
 
   s.Key(ACTION_HOME);
-  WidgetScreen::FinishReveal(s.list);
+  s.FinishReveal(s.list);
   EXPECT_EQ(s.Focused(), s.Entry(0));
   EXPECT_EQ(s.Entry(0)->GetAbsoluteY(), client->GetAbsoluteY() + kGap);
   s.Key(ACTION_END);
-  WidgetScreen::FinishReveal(s.list);
+  s.FinishReveal(s.list);
   EXPECT_EQ(s.Focused(), s.Entry(5));
 }
 
