@@ -8,6 +8,7 @@
 #include "gui/toolkit/view_element.h"
 #include "gui/toolkit/time_base.h"
 #include "gui/toolkit/view_timer.h"
+#include "gui/widgets/control_looks.h"
 #include "gui/widgets/text_button.h"
 #include "runtime/efi_globals.h"
 #include "textui/controls/controls.h"
@@ -17,6 +18,7 @@ namespace {
 // English whatever the setup language: the clock face is drawn for one width.
 constexpr const char16_t* kWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                          u"Thursday", u"Friday", u"Saturday"};
+constexpr UINT8 kDaysPerWeek = 7;
 constexpr INT32 kTicksPerRefresh = 1;  // every 100 ms tick of the timer service
 
 // The first, second and third icon pair of the control: the first two as the style tables
@@ -40,9 +42,6 @@ Ref<CTextElement> MakeLabel(CViewElement* parent, INT32 fontSize) {
 INT32 ScaledX(INT32 value) { return static_cast<INT32>(static_cast<float>(value) * gUiScaleX); }
 INT32 ScaledY(INT32 value) { return static_cast<INT32>(static_cast<float>(value) * gUiScaleY); }
 
-void Show(CTextElement* label, const CHAR16* text) {
-  if (text != nullptr) label->SetText(text, static_cast<UINT32>(WideStrLen(text)));
-}
 
 }  // namespace
 
@@ -88,28 +87,15 @@ bool CClockDisplay::ReadClock() {
   return true;
 }
 
-// The new texts are shown before the old ones are freed.
+// Each label lets go of its old text before that is freed.
 void CClockDisplay::ShowTexts() {
   CHAR16* date = nullptr;
   CHAR16* time = nullptr;
   BoundValueToText(&time_, &date, VALUE_DATE, 0);
   BoundValueToText(&time_, &time, VALUE_TIME_SHORT, 0);
-  CHAR16* weekday = WideStrDup(kWeekdays[weekday_ % 7]);
-  if (date == nullptr || time == nullptr || weekday == nullptr) {
-    FreePool(date);
-    FreePool(time);
-    FreePool(weekday);
-    return;
-  }
-  Show(dateLabel_.Get(), date);
-  Show(timeLabel_.Get(), time);
-  Show(weekdayLabel_.Get(), weekday);
-  FreePool(dateText_);
-  FreePool(timeText_);
-  FreePool(weekdayText_);
-  dateText_ = date;
-  timeText_ = time;
-  weekdayText_ = weekday;
+  if (date != nullptr) LabelTakeText(dateLabel_.Get(), &dateText_, date);
+  if (time != nullptr) LabelTakeText(timeLabel_.Get(), &timeText_, time);
+  if (CHAR16* weekday = WideStrDup(kWeekdays[weekday_ % kDaysPerWeek])) LabelTakeText(weekdayLabel_.Get(), &weekdayText_, weekday);
 }
 
 void CClockDisplay::Refresh() {

@@ -304,7 +304,7 @@ void CDropDown::OnButtonEvent(void* self, WIDGET_EVENT* event, void*) {
     dropDown->ClosePopup();
     return;
   }
-  InputSetFocus(dropDown->GetView());
+  GetInputManager().SetFocus(dropDown->GetView());
   dropDown->OpenPopup();
 }
 

@@ -371,7 +371,7 @@ void CFieldPicker::ClosePicker() {
   ForEachButton(hide, nullptr);
   for (CTextElement* label : labels_) label->GetView()->SetVisible(false);
   panel_->SetVisible(false);
-  InputSetFocus(GetView());
+  GetInputManager().SetFocus(GetView());
   RemoveFocusRun(GetView(), focusRun_);
   highlighted_ = kColumns;
 }
@@ -398,7 +398,7 @@ void CFieldPicker::Highlight(UINT32 column) {
   CViewElement* now = labels_[column]->GetView();
   now->SetAutoSizePadding(true);
   now->SetForegroundColor(WidgetColorA);
-  InputSetFocus(now);
+  GetInputManager().SetFocus(now);
 }
 
 void CFieldPicker::MoveHighlight(bool forward) {
@@ -407,7 +407,7 @@ void CFieldPicker::MoveHighlight(bool forward) {
 }
 
 void CFieldPicker::SwapSetAndCancel(CViewElement* focused) {
-  InputSetFocus(focused == set_->GetView() ? cancel_->GetView() : set_->GetView());
+  GetInputManager().SetFocus(focused == set_->GetView() ? cancel_->GetView() : set_->GetView());
 }
 
 void CFieldPicker::Step(UINT32 column, bool up) {

@@ -1,7 +1,6 @@
 #include "gui/widgets/image_button.h"
 
 #include "core/hooks/actions.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/control_looks.h"
 #include "gui/widgets/image_control.h"
@@ -49,7 +48,7 @@ void CImageButton::ShowBackground(UINT32 reference) {
   const EFI_GUID* file = ImageReference(kImageReferenceNormal).Guid;
   if (id == 0 || file == nullptr) return;
   backgroundView_->SetImageVisible(true);
-  ViewSetImageFromCache(backgroundView_, file, id);
+  backgroundView_->SetImageFromCache(file, id);
 }
 
 void CImageButton::UpdateVisualState() {
@@ -69,7 +68,7 @@ void CImageButton::UpdateVisualState() {
     iconView_->SetAlpha(0xFF);
     if (id != 0 && file != nullptr) {
       iconView_->SetImageVisible(true);
-      ViewSetImageFromCache(iconView_, file, id);
+      iconView_->SetImageFromCache(file, id);
     }
   } else if (GetFocused()) {
     ShowBackground(kImageReferenceFocused);

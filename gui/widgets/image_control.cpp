@@ -1,6 +1,5 @@
 #include "gui/widgets/image_control.h"
 
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/control_looks.h"
 
@@ -10,12 +9,12 @@ bool ControlHasImage(const CControl& control, UINT32 payloadAttribute, UINT32 re
 
 bool ControlShowImage(const CControl& control, CViewElement* view, UINT32 payloadAttribute, UINT32 reference) {
   if (const void* payload = control.AttributePayload(payloadAttribute)) {
-    ViewSetImageFromCache(view, static_cast<const EFI_GUID*>(payload), 0);
+    view->SetImageFromCache(static_cast<const EFI_GUID*>(payload), 0);
     return true;
   }
   const CControl::IMAGE_REFERENCE& slot = control.ImageReference(reference);
   if (slot.Id == 0 || slot.Guid == nullptr) return false;
-  ViewSetImageFromCache(view, slot.Guid, slot.Id);
+  view->SetImageFromCache(slot.Guid, slot.Id);
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include "core/hooks/actions.h"
 #include "core/support/pool.h"
 #include "gui/toolkit/bound_value.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
@@ -324,7 +323,7 @@ void CTextButton::ShowIcon(UINT32 reference) {
   const IMAGE_REFERENCE& icon = ImageReference(reference);
   if (icon.Id == 0 || icon.Guid == nullptr) return;
   iconView_->SetImageVisible(true);
-  ViewSetImageFromCache(iconView_, icon.Guid, icon.Id);
+  iconView_->SetImageFromCache(icon.Guid, icon.Id);
 }
 
 void CTextButton::UpdateVisualState() {

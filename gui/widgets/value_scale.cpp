@@ -12,6 +12,7 @@
 #include "gui/toolkit/font_table.h"
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/view_element.h"
+#include "gui/widgets/control_looks.h"
 
 namespace {
 
@@ -132,10 +133,7 @@ void CValueScale::ShowValue(UINT16 value) {
   const UINT32 word = value;
   CHAR16* text = nullptr;
   BoundValueToText(&word, &text, GetValueType(), displayFormat_);
-  if (text == nullptr) return;
-  valueLabel_->SetText(text, static_cast<UINT32>(WideStrLen(text)));
-  FreePool(valueText_);
-  valueText_ = text;
+  if (text != nullptr) LabelTakeText(valueLabel_.Get(), &valueText_, text);
 }
 
 void CValueScale::Paint(SkCanvas* canvas) {

@@ -25,6 +25,7 @@
 #include "gui/widgets/time_editor.h"
 #include "gui/widgets/tree_node_container.h"
 #include "gui/widgets/two_way_toggle.h"
+#include "gui/widgets/value_item.h"
 #include "gui/widgets/value_scale.h"
 #include "gui/widgets/value_text.h"
 #include "gui/widgets/vemo_setup_page_container.h"
@@ -56,6 +57,7 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_CLOCK_DISPLAY, Make<CClockDisplay>},
     {WIDGET_ANIMATED_IMAGE, Make<CAnimatedImage>},
     {WIDGET_ANIMATED_SWITCH, Make<CAnimatedSwitch>},
+    {WIDGET_VALUE_ITEM, Make<CValueItem>},
     {WIDGET_LINE, Make<CLineControl>},
     {WIDGET_PAGE_CONTAINER, Make<CPageContainer>},
     {WIDGET_VERTICAL_LIST, Make<CVerticalListContainer>},
