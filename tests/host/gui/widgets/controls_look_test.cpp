@@ -93,13 +93,14 @@ TEST(ControlsLook, EveryControlInItsLooks) {
   *level = 60;
   bar->Bind(level, 4);
 
-  // A dial from -30 to 210 degrees showing 600, on a light ground as its colours ask.
+  // A dial from 150 to 390 degrees (open at the bottom) showing 600, on a light ground as its
+  // colours ask.
   auto* dialGround = MakeView(s.page, 500, 30, 220, 220);
   dialGround->SetBackgroundColor(0xFFE8E8E8);
   auto* scale = MakeWidget<CValueScale>(s.page, 510, 40, 200, 200);
   ATTRIBUTE_RECORD* attributes = nullptr;
-  AddInt(&attributes, ATTR_SCALE_START_ANGLE, -30);
-  AddInt(&attributes, ATTR_SCALE_END_ANGLE, 210);
+  AddInt(&attributes, ATTR_SCALE_START_ANGLE, 150);
+  AddInt(&attributes, ATTR_SCALE_END_ANGLE, 390);
   scale->ApplyAttributes(attributes);
   FreePropertyList(&attributes);
   scale->SetValueType(VALUE_U16);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "core/support/pool.h"
 #include "gui/toolkit/event_listener_node.h"
+#include "gui/toolkit/pointer_router.h"
 #include "gui/widgets/ordered_scroll_layout.h"
 #include "gui/widgets/scroll_view.h"
 #include "tests/host/gui/widgets/widget_fixture.h"
@@ -132,6 +134,49 @@ TEST(OrderedScrollContainer, ADiagonalDragOfOneOfTwelveGivesThatPermutation) {
   s.MoveTo(0, 0, SlotY(0) + kRow / 2 + 4);
   s.Drop();
   EXPECT_EQ(gReport.Keys, (std::vector<UINT16>{7, 3, 5, 0, 1, 11, 4, 2, 9, 10, 8, 6}));
+}
+
+// Pointer states handed out one per read.
+class ScriptedPointer final : public CPointerSource {
+ public:
+  std::deque<POINTER_STATE> States;
+  EFI_STATUS GetState(POINTER_STATE* state) override {
+    if (States.empty()) return EFI_NOT_READY;
+    *state = States.front();
+    States.pop_front();
+    return EFI_SUCCESS;
+  }
+};
+
+// The same drag as a person makes it: pressed on the entry, moved diagonally through the
+// pointer router and the entry's drag tracker, one main-loop pass per pointer report.
+TEST(OrderedScrollContainer, ThePointerDragsAnEntryDiagonallyAndTheDropReportsThePermutation) {
+  const std::vector<UINT16> keys = {3, 7, 0, 1, 11, 4, 2, 9, 10, 5, 8, 6};
+  OrderedScreen s(keys);
+  ScriptedPointer pointer;
+  CInputManager& input = GetInputManager();
+  input.SetPointerSource(&pointer);
+  GetPointerEventRouter().SetHitTestRoot(s.page);
+  const INT32 pressX = 50, pressY = SlotY(9) + kRow / 2;
+  pointer.States.push_back({pressX, pressY, true, false, false, false, false});
+  for (INT32 step = 1; step <= 30; ++step)
+    pointer.States.push_back({pressX + 3 * step, pressY - step * (SlotY(9) - SlotY(2)) / 30, true, false, false, false,
+                              false});
+  pointer.States.push_back({pressX + 90, pressY - (SlotY(9) - SlotY(2)), false, false, false, false, false});
+  while (!pointer.States.empty()) {
+    input.PollPointer();
+    GetDirtyObjectList().Flush();
+    EXPECT_EQ(s.Entry(9)->GetX(), 0);
+  }
+  input.SetPointerSource(nullptr);
+
+  EXPECT_EQ(gReport.Count, 1);
+  EXPECT_EQ(gReport.Keys, (std::vector<UINT16>{3, 7, 5, 0, 1, 11, 4, 2, 9, 10, 8, 6}));
+  std::vector<UINT16> sorted = gReport.Keys;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<UINT16> all = keys;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(sorted, all) << "every entry once";
 }
 
 TEST(OrderedScrollContainer, TheDraggedEntryStaysInsideTheMarginsAndGoesHomeWithoutASwap) {
