@@ -56,9 +56,7 @@ class CAnimatedImage : public CControl {
    public:
     explicit CImageTarget(CAnimatedImage* owner) : owner_(owner) {}
     void OnAnimationEnd(UINT32 id) override;
-    void OnAnimationStep(UINT32 id, double progress) override {
-      (void)id, (void)progress;
-    }
+    void OnAnimationStep(UINT32 id, double progress) override { (void)id, (void)progress; }
 
    private:
     CAnimatedImage* owner_;

@@ -4,9 +4,9 @@
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
 #include "gui/toolkit/bound_value.h"
+#include "gui/toolkit/time_base.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
-#include "gui/toolkit/time_base.h"
 #include "gui/toolkit/view_timer.h"
 #include "gui/widgets/control_looks.h"
 #include "gui/widgets/text_button.h"
@@ -42,7 +42,6 @@ Ref<CTextElement> MakeLabel(CViewElement* parent, INT32 fontSize) {
 INT32 ScaledX(INT32 value) { return static_cast<INT32>(static_cast<float>(value) * gUiScaleX); }
 INT32 ScaledY(INT32 value) { return static_cast<INT32>(static_cast<float>(value) * gUiScaleY); }
 
-
 }  // namespace
 
 CClockDisplay::CClockDisplay(CViewElement* parent) : CControl(parent) {
@@ -65,7 +64,8 @@ CClockDisplay::CClockDisplay(CViewElement* parent) : CControl(parent) {
 
 CClockDisplay::~CClockDisplay() {
   // Only a callback timer is the clock's; with none it removes nothing.
-  if (timer_ != kNoTimerHandle && (timer_ & kCallbackTimerHandleBit) != 0) GetViewTimerService(TimeNowMs())->StopTimer(timer_);
+  if (timer_ != kNoTimerHandle && (timer_ & kCallbackTimerHandleBit) != 0)
+    GetViewTimerService(TimeNowMs())->StopTimer(timer_);
   FreeTexts();
 }
 
@@ -95,7 +95,8 @@ void CClockDisplay::ShowTexts() {
   BoundValueToText(&time_, &time, VALUE_TIME_SHORT, 0);
   if (date != nullptr) LabelTakeText(dateLabel_.Get(), &dateText_, date);
   if (time != nullptr) LabelTakeText(timeLabel_.Get(), &timeText_, time);
-  if (CHAR16* weekday = WideStrDup(kWeekdays[weekday_ % kDaysPerWeek])) LabelTakeText(weekdayLabel_.Get(), &weekdayText_, weekday);
+  if (CHAR16* weekday = WideStrDup(kWeekdays[weekday_ % kDaysPerWeek]))
+    LabelTakeText(weekdayLabel_.Get(), &weekdayText_, weekday);
 }
 
 void CClockDisplay::Refresh() {

@@ -69,7 +69,7 @@ class CClockDisplay : public CControl {
 
   CTick tick_{this};
   CTextButton* button_ = nullptr;  // its view keeps it
-  Ref<CTextElement> dateLabel_;     // held past their views, which may die first
+  Ref<CTextElement> dateLabel_;    // held past their views, which may die first
   Ref<CTextElement> timeLabel_;
   Ref<CTextElement> weekdayLabel_;
   CHAR16* dateText_ = nullptr;

@@ -43,7 +43,8 @@ void CHostedUiWindow::OnPointerUp(INT32 x, INT32 y, UINT32 buttons, CViewElement
   KeepOnScreen();
   if (hosted_ != nullptr) {
     const CViewElement* client = GetClientView();
-    hosted_->SetPosition(hosted_, 0, static_cast<UINT32>(std::max(client->GetAbsoluteY() + static_cast<INT32>(titleHeight_), 0)),
+    hosted_->SetPosition(hosted_, 0,
+                         static_cast<UINT32>(std::max(client->GetAbsoluteY() + static_cast<INT32>(titleHeight_), 0)),
                          static_cast<UINT32>(std::max(client->GetAbsoluteX() + kBorder, 0)));
   }
   overFrame_ = false;
@@ -74,9 +75,7 @@ void CHostedUiWindow::OnPointerLeave(INT32 x, INT32 y, UINT32 buttons, CViewElem
 }
 
 void CHostedUiWindow::OnXChanged() { imageView_->SetX(GetClientView()->GetX() + kBorder); }
-void CHostedUiWindow::OnYChanged() {
-  imageView_->SetY(GetClientView()->GetY() + static_cast<INT32>(titleHeight_));
-}
+void CHostedUiWindow::OnYChanged() { imageView_->SetY(GetClientView()->GetY() + static_cast<INT32>(titleHeight_)); }
 
 void CHostedUiWindow::OnWidthChanged() {
   CControl::OnWidthChanged();
@@ -93,8 +92,8 @@ bool CHostedUiWindow::ReadHostedGeometry(UINT32* top, UINT32* left, UINT32* widt
   if (hosted_ == nullptr) return false;
   if (EFI_ERROR(hosted_->GetPosition(hosted_, 0, top, left))) return false;
   if (EFI_ERROR(hosted_->GetSize(hosted_, width, height))) return false;
-  return *width > 0 && *height > 0 && *width <= kMaxHostedSide && *height <= kMaxHostedSide &&
-         *top <= kMaxHostedSide && *left <= kMaxHostedSide;
+  return *width > 0 && *height > 0 && *width <= kMaxHostedSide && *height <= kMaxHostedSide && *top <= kMaxHostedSide &&
+         *left <= kMaxHostedSide;
 }
 
 void CHostedUiWindow::Place(UINT32 top, UINT32 left, UINT32 width, UINT32 height) {

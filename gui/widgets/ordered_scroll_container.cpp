@@ -130,8 +130,7 @@ bool COrderedScrollContainer::InSightFromStart(const CViewElement* view) const {
 
 bool COrderedScrollContainer::InSightFromEnd(const CViewElement* view) const {
   const CViewElement* client = GetClientView();
-  if (IsVertical())
-    return client->GetAbsoluteY() + client->GetHeight() >= view->GetAbsoluteY() + view->GetHeight();
+  if (IsVertical()) return client->GetAbsoluteY() + client->GetHeight() >= view->GetAbsoluteY() + view->GetHeight();
   return client->GetAbsoluteX() + client->GetWidth() >= view->GetAbsoluteX() + view->GetWidth();
 }
 

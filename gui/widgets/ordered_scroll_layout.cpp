@@ -45,7 +45,8 @@ void SetDraggable(CViewElement* child, bool draggable) {
   auto* owner = static_cast<CUiElement*>(child->GetOwner());
   if (owner == nullptr) return;
   owner->DragEnabled = draggable;
-  if (owner->GetView() != nullptr) owner->GetView()->SetHitTestable(draggable || owner->ResizeEnabled || owner->FlingEnabled);
+  if (owner->GetView() != nullptr)
+    owner->GetView()->SetHitTestable(draggable || owner->ResizeEnabled || owner->FlingEnabled);
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ bool CValueItem::ShowLabelImage(LOOK look) {
 
 void CValueItem::ShowIcon(LOOK look) {
   if (layout_ != ITEM_ICON_LEFT && layout_ != ITEM_ICON_RIGHT) return;
-  const UINT32 reference = look == kLookDisabled ? kIconDisabled
+  const UINT32 reference = look == kLookDisabled  ? kIconDisabled
                            : look == kLookNormal  ? kIconNormal
                            : look == kLookFocused ? kIconFocused
                                                   : kIconHover;
@@ -297,12 +297,12 @@ void CValueItem::ShowStateIcon(LOOK look) {
 
 void CValueItem::UpdateVisualState() {
   const LOOK look = CurrentLook();
-  const UINT32 background = look == kLookDisabled      ? WidgetColorF
+  const UINT32 background = look == kLookDisabled       ? WidgetColorF
                             : look == kLookHoverFocused ? WidgetColorH
                             : look == kLookHover        ? WidgetColorG
                             : look == kLookFocused      ? WidgetColorE
                                                         : BackgroundColor;
-  const UINT32 textColor = look == kLookDisabled      ? WidgetColorB
+  const UINT32 textColor = look == kLookDisabled       ? WidgetColorB
                            : look == kLookHoverFocused ? WidgetColorD
                            : look == kLookHover        ? WidgetColorC
                            : look == kLookFocused      ? WidgetColorA
@@ -310,8 +310,8 @@ void CValueItem::UpdateVisualState() {
   const bool selectedOnly = look == kLookFocused && !GetFocused();
   if (!ShowLabelImage(look)) {
     // Chosen while the focus is elsewhere: the focused fill, faint.
-    const UINT32 fill = selectedOnly && background != 0 ? (background & 0x00FFFFFFu) | (UINT32{kSelectedAlpha} << 24)
-                                                        : background;
+    const UINT32 fill =
+        selectedOnly && background != 0 ? (background & 0x00FFFFFFu) | (UINT32{kSelectedAlpha} << 24) : background;
     ApplyBackground(GetView(), fill, false);
   }
   if (look == kLookFocused) labelView_->SetAlpha(selectedOnly ? kSelectedLabelAlpha : labelAlpha_);

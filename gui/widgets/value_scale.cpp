@@ -181,7 +181,8 @@ void CValueScale::DrawTicks(SkCanvas* canvas) const {
     paint.setStrokeWidth(static_cast<float>(tick.Major ? kMajorTickWidth : kMinorTickWidth));
     paint.setColor(tick.Major ? kMajorTickColor : kMinorTickColor);
     canvas->drawLine(width / 2, outer, width / 2, outer + static_cast<float>(length), paint);
-    if (tick.Label != kNoLabel) DrawLabel(canvas, tick.Label, outer + static_cast<float>(kMajorTickLength + kLabelDrop));
+    if (tick.Label != kNoLabel)
+      DrawLabel(canvas, tick.Label, outer + static_cast<float>(kMajorTickLength + kLabelDrop));
     RotateAbout(canvas, kMinorStep, cx, cy);
   }
   canvas->restore();

@@ -28,7 +28,8 @@ struct HOSTED_UI_PROTOCOL {
   UINT8 Visible;
   HOSTED_UI_CALL Reserved12;
   HOSTED_UI_CALL Stop;
-  EFI_STATUS(EFIAPI* SetGraphicsOutput)(HOSTED_UI_PROTOCOL* This, EFI_GRAPHICS_OUTPUT_PROTOCOL* Output, UINT32 Register);
+  EFI_STATUS(EFIAPI* SetGraphicsOutput)
+  (HOSTED_UI_PROTOCOL* This, EFI_GRAPHICS_OUTPUT_PROTOCOL* Output, UINT32 Register);
   HOSTED_UI_CALL Reserved15;
   // Fills Width x Height pixels of 4 bytes with the current frame.
   EFI_STATUS(EFIAPI* GetFrame)(HOSTED_UI_PROTOCOL* This, void* Pixels);

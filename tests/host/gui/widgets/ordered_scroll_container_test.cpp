@@ -160,8 +160,8 @@ TEST(OrderedScrollContainer, ThePointerDragsAnEntryDiagonallyAndTheDropReportsTh
   const INT32 pressX = 50, pressY = SlotY(9) + kRow / 2;
   pointer.States.push_back({pressX, pressY, true, false, false, false, false});
   for (INT32 step = 1; step <= 30; ++step)
-    pointer.States.push_back({pressX + 3 * step, pressY - step * (SlotY(9) - SlotY(2)) / 30, true, false, false, false,
-                              false});
+    pointer.States.push_back(
+        {pressX + 3 * step, pressY - step * (SlotY(9) - SlotY(2)) / 30, true, false, false, false, false});
   pointer.States.push_back({pressX + 90, pressY - (SlotY(9) - SlotY(2)), false, false, false, false, false});
   while (!pointer.States.empty()) {
     input.PollPointer();

@@ -138,9 +138,9 @@ TEST(TwoWayToggle, TheModeNamesTheSegments) {
 // Every look given by id, as the pages give the artwork.
 ATTRIBUTE_RECORD* ToggleArtwork() {
   ATTRIBUTE_RECORD* attributes = nullptr;
-  const UINT16 ids[] = {IMG_TOGGLE_ON,        IMG_TOGGLE_OFF,        IMG_TOGGLE_ON_DISABLED, IMG_TOGGLE_OFF_DISABLED,
-                        IMG_TOGGLE_ON_FOCUS,  IMG_TOGGLE_OFF_FOCUS,  IMG_TOGGLE_ON_HOVER,    IMG_TOGGLE_OFF_HOVER,
-                        IMG_TOGGLE_ON_FOCUS,  IMG_TOGGLE_OFF_FOCUS};  // 549-558: hover-focused as focused
+  const UINT16 ids[] = {IMG_TOGGLE_ON,       IMG_TOGGLE_OFF,       IMG_TOGGLE_ON_DISABLED, IMG_TOGGLE_OFF_DISABLED,
+                        IMG_TOGGLE_ON_FOCUS, IMG_TOGGLE_OFF_FOCUS, IMG_TOGGLE_ON_HOVER,    IMG_TOGGLE_OFF_HOVER,
+                        IMG_TOGGLE_ON_FOCUS, IMG_TOGGLE_OFF_FOCUS};  // 549-558: hover-focused as focused
   for (UINT32 i = 0; i < 10; ++i) AddShort(&attributes, ATTR_TOGGLE_ID_FIRST + i, ids[i]);
   return attributes;
 }

@@ -54,8 +54,8 @@ TEST(ValueItem, TheRightStripRemovesAndF4AndTheAuxButtonOpen) {
   s.item->OnAuxButton(20, 15, 0, s.item->GetView());
   s.item->OnAuxButton(195, 15, 0, s.item->GetView());  // on the strip: nothing
   s.item->Activate();
-  EXPECT_EQ(gRequests, (std::vector<UINT32>{ITEM_REQUEST_OPEN, ITEM_REQUEST_REMOVE, ITEM_REQUEST_OPEN,
-                                            ITEM_REQUEST_OPEN}));
+  EXPECT_EQ(gRequests,
+            (std::vector<UINT32>{ITEM_REQUEST_OPEN, ITEM_REQUEST_REMOVE, ITEM_REQUEST_OPEN, ITEM_REQUEST_OPEN}));
 
   gRequests.clear();
   s.item->SetBindingData(NoBindingData());
