@@ -15,6 +15,9 @@ constexpr INT32 kSixFrames = 6;
 constexpr INT32 kTenFrames = 10;
 constexpr UINT16 kFullTurn = 360;
 
+// Integer halves: the centre lies on a whole pixel.
+INT32 HalfOf(INT32 length) { return length / 2; }
+
 }  // namespace
 
 CAnimatedImage::CAnimatedImage(CViewElement* parent) : CControl(parent) {
@@ -90,8 +93,9 @@ void CAnimatedImage::Paint(SkCanvas* canvas) {
   const CViewElement* view = GetView();
   canvas->save();
   if (FixedImageId != 0 && Rotate) {
-    const auto cx = static_cast<float>(view->GetWidth() / 2);
-    const auto cy = static_cast<float>(view->GetHeight() / 2);
+    // The whole-pixel centre of the view.
+    const auto cx = static_cast<float>(HalfOf(view->GetWidth()));
+    const auto cy = static_cast<float>(HalfOf(view->GetHeight()));
     canvas->translate(cx, cy);
     canvas->rotate(angle_);
     canvas->translate(-cx, -cy);

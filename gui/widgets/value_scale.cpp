@@ -39,6 +39,9 @@ void RotateAbout(SkCanvas* canvas, float degrees, float x, float y) {
 
 bool IsSignedType(UINT32 type) { return type >= VALUE_I8 && type <= VALUE_I64; }
 
+// Integer halves: the centre lies on a whole pixel.
+INT32 HalfOf(INT32 length) { return length / 2; }
+
 }  // namespace
 
 CValueScale::CValueScale(CViewElement* parent) : CControl(parent) {
@@ -168,8 +171,9 @@ std::vector<SCALE_TICK> CValueScale::Ticks() const {
 void CValueScale::DrawTicks(SkCanvas* canvas) const {
   const CViewElement* view = GetView();
   const float width = static_cast<float>(view->GetWidth());
-  const float cx = static_cast<float>(view->GetWidth() / 2);
-  const float cy = static_cast<float>(view->GetHeight() / 2);
+  // The whole-pixel centre of the view.
+  const float cx = static_cast<float>(HalfOf(view->GetWidth()));
+  const float cy = static_cast<float>(HalfOf(view->GetHeight()));
   const float outer = (1.0f - kTickCircle) / 2 * static_cast<float>(view->GetHeight());
   canvas->save();
   RotateAbout(canvas, 90, cx, cy);
