@@ -50,9 +50,11 @@ CTwoWayToggle::CTwoWayToggle(CViewElement* parent) : CControl(parent) {
   imageView_->SetVisible(true);
   leftLabel_ = MakeLabel(imageView_);
   rightLabel_ = MakeLabel(imageView_);
+  command_ = new CToggleCommand(this);
 }
 
 CTwoWayToggle::~CTwoWayToggle() {
+  command_->Release();
   FreeLabelTexts();
   for (void*& name : names_) FreePoolAndClear(&name);
 }
@@ -188,7 +190,7 @@ void CTwoWayToggle::Notify(UINT32 code, INT32 parameter) {
 }
 
 void CTwoWayToggle::Request(INT32 value) { Notify(TOGGLE_EVENT_REQUEST, value); }
-void CTwoWayToggle::Activate() { Request(value_ ? 0 : 1); }
+void CTwoWayToggle::Activate() { command_->Invoke(value_ ? 0 : 1); }
 
 // Only a click on the segment that is not chosen asks for a change; the middle belongs to
 // neither.

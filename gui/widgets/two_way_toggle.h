@@ -7,6 +7,7 @@
 #include "gui/toolkit/control.h"
 #include "gui/toolkit/ref.h"
 #include "gui/toolkit/text_element.h"
+#include "gui/widgets/activate_command.h"
 
 enum TWO_WAY_TOGGLE_ATTRIBUTE : UINT32 {
   ATTR_TOGGLE_MODE = 398,
@@ -79,6 +80,16 @@ class CTwoWayToggle : public CControl {
   };
   static const PICTURE_SLOTS kLooks[TOGGLE_LOOK_COUNT];
 
+  // Asks the page for a value: what activation runs, as the page may also run it.
+  class CToggleCommand final : public CActivateCommand {
+   public:
+    explicit CToggleCommand(CTwoWayToggle* toggle) : toggle_(toggle) {}
+    void Invoke(INT32 requested) override { toggle_->Request(requested); }
+
+   private:
+    CTwoWayToggle* toggle_;
+  };
+
   bool HasLabels() const { return mode_ != TOGGLE_NO_LABELS; }
   void Request(INT32 value);
   void Notify(UINT32 code, INT32 parameter);
@@ -102,6 +113,7 @@ class CTwoWayToggle : public CControl {
   void* names_[kPictures] = {};  // 16-byte name payloads, owned
   UINT16 ids_[kPictures] = {};
   EFI_GUID files_[kPictures];
+  CToggleCommand* command_ = nullptr;  // owned
   bool value_ = false;
   bool disabledPictures_ = false;
   bool hoverPictures_ = false;
