@@ -7,6 +7,7 @@
 #include "gui/widgets/date_editor.h"
 #include "gui/widgets/drop_down.h"
 #include "gui/widgets/edit_box.h"
+#include "gui/widgets/fan_profile_preview.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/free_placement_container.h"
 #include "gui/widgets/horizontal_list_container.h"
@@ -58,6 +59,7 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_ANIMATED_IMAGE, Make<CAnimatedImage>},
     {WIDGET_ANIMATED_SWITCH, Make<CAnimatedSwitch>},
     {WIDGET_VALUE_ITEM, Make<CValueItem>},
+    {WIDGET_FAN_PROFILE_PREVIEW, Make<CFanProfilePreview>},
     {WIDGET_LINE, Make<CLineControl>},
     {WIDGET_PAGE_CONTAINER, Make<CPageContainer>},
     {WIDGET_VERTICAL_LIST, Make<CVerticalListContainer>},

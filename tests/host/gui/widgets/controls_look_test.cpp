@@ -3,6 +3,8 @@
 // look at; the checks read the pixels that matter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
 #include "gui/toolkit/bound_value.h"
@@ -10,6 +12,7 @@
 #include "gui/widgets/animated_image.h"
 #include "gui/widgets/animated_switch.h"
 #include "gui/widgets/clock_display.h"
+#include "gui/widgets/fan_profile_preview.h"
 #include "gui/widgets/level_bar.h"
 #include "gui/widgets/ordered_scroll_container.h"
 #include "gui/widgets/two_way_toggle.h"
@@ -165,6 +168,38 @@ TEST(ControlsLook, EveryControlInItsLooks) {
   entries[2]->BringToFront();
   GetDirtyObjectList().Flush();
   entries[2]->SetY(entries[2]->GetY() - 12);
+
+  // The fan preview over its grid, and a temperature history.
+  FAN_PROFILE_SET set = {};
+  set.ProfileKind = FAN_PROFILE_STANDARD;
+  const INT32 temperatures[] = {20, 70, 120, 170, 220};
+  const INT32 duties[] = {120, 100, 70, 40, 10};
+  for (UINT32 i = 0; i < kFanCurvePoints; ++i) {
+    set.Curves[FAN_CURVE_STANDARD].Temperature[i] = temperatures[i];
+    set.Curves[FAN_CURVE_STANDARD].Duty[i] = duties[i];
+  }
+  FAN_PREVIEW_MODE curveMode = {1, {}, 100, {}};
+  FAN_PREVIEW_MODE historyMode = {0, {}, 100, {}};
+  auto* grid = MakeView(s.page, 40, 560, 270, 169);
+  grid->SetImageVisible(true);
+  grid->SetImageFromCache(&kUiImageResourceGuid, IMG_FAN_PREVIEW_GRID);
+  auto* fanCurve = MakeWidget<CFanProfilePreview>(s.page, 40, 560, 270, 169);
+  auto* history = MakeWidget<CFanProfilePreview>(s.page, 340, 560, 200, 120);
+  for (auto [preview, mode] : {std::pair{fanCurve, &curveMode}, std::pair{history, &historyMode}}) {
+    const UINTN setAddress = reinterpret_cast<UINTN>(&set);
+    const UINTN modeAddress = reinterpret_cast<UINTN>(mode);
+    PageNodeAddAttribute(&attributes, ATTR_PREVIEW_PROFILE_SET, sizeof(setAddress), &setAddress);
+    PageNodeAddAttribute(&attributes, ATTR_PREVIEW_MODE, sizeof(modeAddress), &modeAddress);
+    AddInt(&attributes, ATTR_PREVIEW_OFFSET_X, 12);
+    AddInt(&attributes, ATTR_PREVIEW_OFFSET_Y, 10);
+    AddInt(&attributes, ATTR_PREVIEW_LINE_COLOR, static_cast<INT32>(kAccent));
+    if (preview == history) AddInt(&attributes, ATTR_WIDTH, 200);
+    preview->ApplyAttributes(attributes);
+    FreePropertyList(&attributes);
+  }
+  for (size_t i = 0; i < history->Samples.size(); ++i)
+    history->Samples[i] = static_cast<UINT16>(50 + 20 * std::sin(static_cast<double>(i) / 15));
+  history->GetView()->Invalidate();
 
   s.Draw();
   const std::string path = testing::TempDir() + "controls_look.png";
