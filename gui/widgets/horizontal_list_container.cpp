@@ -108,6 +108,7 @@ bool CHorizontalListContainer::FocusEnd(bool last) {
 
 bool CHorizontalListContainer::OnAction(UINT32 action) {
   Ref<CUiObject> hold(this);
+  FinishScrollIntoView();
   switch (action) {
     case ACTION_LEFT:
     case ACTION_UP: return MoveToItem(false);
@@ -121,6 +122,7 @@ bool CHorizontalListContainer::OnAction(UINT32 action) {
 
 void CHorizontalListContainer::OnNotify(UINT32 code) {
   Ref<CUiObject> hold(this);
+  if (code == NOTIFY_MOVE_LEFT || code == NOTIFY_MOVE_RIGHT) FinishScrollIntoView();
   CViewElement* own = GetView();
   switch (code) {
     case NOTIFY_MOVE_LEFT: MoveToItem(false); return;

@@ -145,7 +145,12 @@ void CScrollView::OnPointerDown(INT32 x, INT32 y, UINT32, CViewElement*) {
 }
 
 void CScrollView::OnPointerUp(INT32 x, INT32 y, UINT32 buttons, CViewElement* hit) {
-  fling_.EndTracking();
+  // A glide follows the pointer's speed, which moves the thumb, not the content: after a thumb
+  // drag it would carry the content back the way the thumb went.
+  if (thumbPress_)
+    fling_.DragTracker().EndTracking();
+  else
+    fling_.EndTracking();
   // The owning container still sees the release.
   Ref<CScrollView> hold(this);
   CViewElement* parent = GetView() != nullptr ? GetView()->GetParent() : nullptr;

@@ -78,6 +78,7 @@ void CVerticalListContainer::OnWidthChanged() { FitListToWidth(this, scroll_->Ge
 void CVerticalListContainer::OnHeightChanged() { FitListToHeight(this, scroll_->GetView(), content_); }
 
 bool CVerticalListContainer::OnAction(UINT32 action) {
+  FinishScrollIntoView();
   switch (action) {
     case ACTION_UP: return MoveUp();
     case ACTION_DOWN: return MoveDown();
@@ -226,6 +227,8 @@ void CVerticalListContainer::ApplyChildOrderOfParent() {
 
 void CVerticalListContainer::OnNotify(UINT32 code) {
   Ref<CUiObject> hold(this);
+  // Moves judge where the rows are going to be, not where a reveal has got them so far.
+  if (code != NOTIFY_FOCUS_GAINED && code != NOTIFY_FOCUS_LOST) FinishScrollIntoView();
   switch (code) {
     case NOTIFY_REORDER: ApplyChildOrderOfParent(); return;
     case NOTIFY_MOVE_UP: MoveUp(); return;

@@ -514,6 +514,17 @@ EFI_STATUS FlashCheckImage(const void* image, EFI_STATUS lookupStatus, FLASH_UPD
                                                                                           : EFI_UNSUPPORTED;
 }
 
+EFI_STATUS FlashServiceAcceptsImage(std::span<const UINT8> file) {
+  const UINT8* stripped = nullptr;
+  UINTN strippedSize = 0;
+  if (!FlashStripCapsuleHeader(file.data(), file.size(), &stripped, &strippedSize)) return EFI_VOLUME_CORRUPTED;
+  // The service reads a whole image from where it is pointed.
+  if (strippedSize < BuildSettings::kFlashImageSize) return EFI_BAD_BUFFER_SIZE;
+  EFI_STATUS status;
+  FLASH_UPDATE_PROTOCOL* service = LocateService(&status);
+  return FlashCheckImage(stripped, status, &service);
+}
+
 EFI_STATUS FlashWriteImage(const void* image, CHAR16 (&message)[kFlashMessageCapacity]) {
   message[0] = u'\0';
   EFI_STATUS status;

@@ -7,6 +7,8 @@
 // every path that leaves the image unwritten.
 #pragma once
 
+#include <span>
+
 #include "uefi/base.h"
 #include "uefi/platform/flash_update.h"
 #include "update/flash/capsule_hand_over.h"
@@ -41,6 +43,9 @@ void FlashLeave();
 EFI_STATUS FlashLoadImageDriver(const void* image, UINTN size);
 // Has the service judge the image: EFI_UNSUPPORTED when it refuses, else lookupStatus.
 EFI_STATUS FlashCheckImage(const void* image, EFI_STATUS lookupStatus, FLASH_UPDATE_PROTOCOL** service);
+// Whether the running service would write this capsule file (its header stripped, at least a
+// whole image): the check that a downloaded file passes before it is kept or run.
+EFI_STATUS FlashServiceAcceptsImage(std::span<const UINT8> file);
 // Writes the image through the installed service. On failure message holds the service's
 // error text, or is empty when there is none to show.
 EFI_STATUS FlashWriteImage(const void* image, CHAR16 (&message)[kFlashMessageCapacity]);

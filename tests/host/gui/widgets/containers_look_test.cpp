@@ -6,7 +6,10 @@
 
 #include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/text_element.h"
+#include "gui/widgets/animated_stack_container.h"
+#include "gui/widgets/flow_container.h"
 #include "gui/widgets/free_placement_container.h"
+#include "gui/widgets/horizontal_list_container.h"
 #include "gui/widgets/line_control.h"
 #include "gui/widgets/scroll_view.h"
 #include "gui/widgets/separator_line.h"
@@ -105,6 +108,28 @@ TEST(ContainersLook, ListTreePanelAndLines) {
   fade->GetView()->SetHeight(4);
   fade->GetView()->SetForegroundColor(kAccent);
 
+  // A tab strip scrolled to its last tab, a flow of tiles in rows, an opened stack panel.
+  auto* strip = MakeWidget<CHorizontalListContainer>(s.page, 40, 400, 300, 36);
+  for (int i = 0; i < 5; ++i) {
+    TestRow* tab = TestRow::Make(strip->GetClientContainer(), 90, 36);
+    tab->GetView()->SetBackgroundColor(i == 4 ? 0xFF1C4A50 : kBand);
+  }
+  strip->GetContentView()->SetX(300 - 450);
+  auto* flow = MakeWidget<CFlowContainer>(s.page, 400, 400, 320, 160);
+  for (UINT32 id = 342; id <= 345; ++id) AddInt(&attributes, id, 10);
+  flow->ApplyAttributes(attributes);
+  FreePropertyList(&attributes);
+  for (int i = 0; i < 5; ++i) TestRow::Make(flow->GetClientContainer(), 90, 40)->GetView()->SetBackgroundColor(kBand);
+  auto* stack = MakeWidget<CAnimatedStackContainer>(s.page, 780, 400, 200, 200);
+  AddInt(&attributes, 340, 0);
+  AddInt(&attributes, 347, 6);
+  stack->ApplyAttributes(attributes);
+  FreePropertyList(&attributes);
+  for (int i = 0; i < 3; ++i)
+    TestRow::Make(stack->GetClientContainer(), 200, 40)->GetView()->SetBackgroundColor(kMuted);
+  stack->OnPointerEnter(195, 5, 0, stack->GetView());
+  s.Run(700);
+
   s.Draw();
   const std::string path = testing::TempDir() + "containers_look.png";
   EXPECT_TRUE(s.platform.Graphics().SaveScreenshot(path)) << path;
@@ -133,6 +158,12 @@ TEST(ContainersLook, ListTreePanelAndLines) {
   // The fading line: full in the middle, all but gone at the ends.
   EXPECT_EQ(At(s.platform, 240, 342), kAccent);
   EXPECT_LT(At(s.platform, 41, 342) & 0xFF, 0x20u);
+  // The strip shows its last tab at its right end, the flow wraps its fourth tile, the stack
+  // stands open on its home with its rows 6 pixels apart.
+  EXPECT_EQ(At(s.platform, 40 + 299, 410), 0xFF1C4A50u);
+  EXPECT_EQ(At(s.platform, 400 + 15, 400 + 60 + 5), kBand);
+  EXPECT_EQ(At(s.platform, 880, 400 + 43), kGround);
+  EXPECT_EQ(At(s.platform, 880, 400 + 47), kMuted);
   GetRenderManager().StopScreen();
 }
 

@@ -19,7 +19,7 @@ TEST(PageContainer, SlidesInFromTheRightAndFadesOut) {
   page->StartTransition();
   EXPECT_EQ(gPageRefreshEnabled, 0);
   EXPECT_TRUE(page->IsTransitionRunning());
-  s.Run(200);  // half of 400 ms under t^3: 0.125 of the way (a linear slide would be at 512)
+  s.Run(200);  // half of 400 ms under t^3: an eighth of the way (a linear slide would be at 512)
   EXPECT_NEAR(page->GetView()->GetX(), 896, 2);  // the clock reads whole milliseconds
   s.Run(200);
   EXPECT_EQ(page->GetView()->GetX(), 0);
@@ -215,8 +215,15 @@ TEST(SlidingPageContainer, EveryDirectionWraps) {
   buttons[2]->OnAction(ACTION_NEXT);
   EXPECT_EQ(s.Focused(), buttons[0]->GetView());
 
+  // Its own slide: from the start point towards the end point, then onto the rest point.
   dialog->StartSlide({0, 400}, {0, 0}, {10, 10});
   EXPECT_TRUE(dialog->IsSliding());
+  s.Run(200);
+  EXPECT_NEAR(dialog->GetView()->GetY(), 350, 2);
+  s.Run(200);
+  EXPECT_FALSE(dialog->IsSliding());
+  EXPECT_EQ(dialog->GetView()->GetX(), 10);
+  EXPECT_EQ(dialog->GetView()->GetY(), 10);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(AnimatedStack, OpensFromItsCornerAndClosesToTheLeft) {
   EXPECT_TRUE(panel->IsOpen());
   s.Run(0);
   EXPECT_EQ(panel->GetView()->GetX(), 1000);
-  s.Run(350);                                            // half of 700 ms under t^3: 0.125 of the way
+  s.Run(350);                                            // half of 700 ms under t^3: an eighth of the way
   EXPECT_NEAR(panel->GetView()->GetX(), 975, 1);         // the clock reads whole milliseconds
   panel->OnPointerLeave(-500, 10, 0, panel->GetView());  // ignored while it moves
   EXPECT_TRUE(panel->IsOpen());

@@ -178,4 +178,20 @@ TEST(TreeNode, TheFocusedHeaderStaysInTheList) {
   EXPECT_EQ(s.View("a")->GetAbsoluteY(), 0);
 }
 
+TEST(TreeNode, PageMovesStepNodeByNodeUntilTheListMovedAPage) {
+  TreeScreen s;
+  for (int i = 0; i < 10; ++i) s.Add("n" + std::to_string(i), nullptr);
+  s.list->GetView()->SetHeight(69);  // three headers
+  GetDirtyObjectList().Flush();
+  s.focus.SetFocus(s.View("a"));
+  s.Key(ACTION_PAGE_DOWN);
+  const INT32 afterDown = s.list->GetContentView()->GetY();
+  EXPECT_LE(afterDown, -69);       // at least one page
+  EXPECT_GT(afterDown, -69 - 23);  // and stopped at the first node past it
+  EXPECT_TRUE(s.View(s.FocusedName())->GetAbsoluteY() + 23 <= 69);
+  s.Key(ACTION_PAGE_UP);
+  EXPECT_EQ(s.list->GetContentView()->GetY(), 0);
+  EXPECT_EQ(s.View(s.FocusedName())->GetAbsoluteY(), 0);
+}
+
 }  // namespace

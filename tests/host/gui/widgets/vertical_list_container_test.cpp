@@ -6,6 +6,7 @@
 
 #include "gui/toolkit/ui_scale.h"
 #include "gui/widgets/scroll_view.h"
+#include "gui/widgets/stack_layout.h"
 #include "tests/host/gui/widgets/widget_fixture.h"
 
 namespace {
@@ -204,6 +205,25 @@ TEST(VerticalList, FocusLostStopsHereAndOtherCodesGoOn) {
   s.focus.DropFocus(s.row->GetView());
   s.row->OnAction(ACTION_NEXT);
   EXPECT_EQ(s.above->Codes, (std::vector<UINT32>{NOTIFY_MOVE_NEXT}));
+}
+
+TEST(VerticalList, AReorderPutsTheParentsChildrenBackInTheirTrackedOrder) {
+  OwnedList s;
+  // Two more lists beside the first in a stacked column; a drag relinked them out of order.
+  CViewElement* column = s.list->GetView()->GetParent();
+  AttachStackLayout(column, STACK_VERTICAL, 0, 0);
+  auto* second = MakeWidget<CVerticalListContainer>(column, 0, 0, 400, 50);
+  auto* third = MakeWidget<CVerticalListContainer>(column, 0, 0, 400, 50);
+  column->MoveChildToStart(third->GetView());
+  s.above->Codes.clear();
+  s.list->OnNotify(NOTIFY_REORDER);
+  // The tracked order first; the first list came before the layout and follows, kept.
+  EXPECT_EQ(column->GetFirstChild(), second->GetView());
+  EXPECT_EQ(second->GetView()->GetNextSibling(), third->GetView());
+  EXPECT_EQ(column->GetLastChild(), s.list->GetView());
+  EXPECT_EQ(third->GetView()->GetY(), 50);
+  EXPECT_EQ(s.list->GetView()->GetY(), 100);
+  EXPECT_EQ(s.above->Codes, (std::vector<UINT32>{NOTIFY_REORDER}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gui/toolkit/control.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/pointer_router.h"
 #include "gui/toolkit/time_base.h"
 #include "tests/host/gui/toolkit/view_fixture.h"
 #include "tests/platform/platform.h"
@@ -67,9 +68,11 @@ struct WidgetScreen {
   Platform platform;
   CViewElement* screen = MakeScreen();
   CViewElement* page = MakePages(screen);
-  CFocusList focus;
+  // The focus order that the pointer router keeps, so that clicks and keys share it.
+  CFocusList& focus = *GetPointerEventRouter().GetFocusList();
 
   WidgetScreen() {
+    GetPointerEventRouter().SetHitTestRoot(screen);
     TestRow::Log.clear();
     TscTicksPerSecond();  // measured once, before any clock reading
   }

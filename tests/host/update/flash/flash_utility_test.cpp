@@ -368,6 +368,18 @@ TEST_F(FlashUtilityTest, AnImageThatIsNotWrittenLeavesTheRunningServiceInPlace) 
   }
 }
 
+// What a download must pass before it is kept: the running service's check of a whole image,
+// with nothing loaded or started.
+TEST_F(FlashUtilityTest, ADownloadIsAcceptedOnlyByTheRunningService) {
+  const Image good = FlashImageWithDriver();
+  EXPECT_EQ(FlashServiceAcceptsImage(good), EFI_SUCCESS);
+  EXPECT_EQ(gServiceLog, (std::vector<std::string>{"running check"}));
+  EXPECT_EQ(FlashServiceAcceptsImage(Truncated(good)), EFI_BAD_BUFFER_SIZE);
+  gRunning.Accepts = false;
+  EXPECT_EQ(FlashServiceAcceptsImage(good), EFI_UNSUPPORTED);
+  ExpectRunningServiceBack();
+}
+
 TEST_F(FlashUtilityTest, NoRunningServiceMeansNoImageIsProper) {
   gBS->UninstallProtocolInterface(
       [] {
