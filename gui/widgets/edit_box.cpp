@@ -183,6 +183,8 @@ const CHAR16* CEditBox::GetShownText() const { return IsPassword() ? maskBuffer_
 
 void CEditBox::Refill() {
   if (edit_ == nullptr) return;
+  length_ = 0;
+  if (displayText_ == nullptr) return;
   length_ = static_cast<UINT16>(TextLength(displayText_, maxLength_));
   for (UINT16 i = 0; i < length_; ++i) {
     edit_[i] = displayText_[i];

@@ -66,12 +66,17 @@ constexpr WIDGET_CALLBACK kIncrementCallbacks[] = {OnStepButton<0, true>, OnStep
 constexpr WIDGET_CALLBACK kDecrementCallbacks[] = {OnStepButton<0, false>, OnStepButton<1, false>,
                                                    OnStepButton<2, false>};
 
-CTextButton* MakeButton(CViewElement* panel, CFieldPicker* picker, WIDGET_CALLBACK callback) {
+CTextButton* MakeButton(CViewElement* panel, CFieldPicker* picker, WIDGET_CALLBACK callback, INT32 width,
+                        INT32 height) {
   auto* button = new CTextButton(panel);
   button->Release();  // its view keeps it
   button->SetBindingData(picker);
   button->SetCallback(callback);
-  button->GetView()->SetHitTestable(true);
+  CViewElement* view = button->GetView();
+  view->SetHitTestable(true);
+  // Big enough to hit until the page's style gives the artwork's size.
+  view->SetWidth(width);
+  view->SetHeight(height);
   return button;
 }
 
@@ -108,9 +113,10 @@ CFieldPicker::CFieldPicker(CViewElement* parent, UINT32 faceColour) : CControl(p
 // The panel's children in order: the increments, the value labels, the decrements, Set, Cancel.
 void CFieldPicker::MakeButtons() {
   for (UINT32 column = 0; column < kColumns; ++column)
-    increment_[column] = MakeButton(panel_, this, kIncrementCallbacks[column]);
+    increment_[column] = MakeButton(panel_, this, kIncrementCallbacks[column], kStepButtonWidth, kStepButtonHeight);
   for (UINT32 column = 0; column < kColumns; ++column) {
     labels_[column] = MakeLabel(panel_, kLabelColour);
+    labels_[column]->HorizontalPlacement = 1;  // under the middle of its arrows
     CViewElement* view = labels_[column]->GetView();
     view->SetWidth(0);
     view->SetHeight(0);
@@ -118,9 +124,9 @@ void CFieldPicker::MakeButtons() {
     focusRun_[column] = view;
   }
   for (UINT32 column = 0; column < kColumns; ++column)
-    decrement_[column] = MakeButton(panel_, this, kDecrementCallbacks[column]);
-  set_ = MakeButton(panel_, this, OnSet);
-  cancel_ = MakeButton(panel_, this, OnCancel);
+    decrement_[column] = MakeButton(panel_, this, kDecrementCallbacks[column], kStepButtonWidth, kStepButtonHeight);
+  set_ = MakeButton(panel_, this, OnSet, kWordButtonWidth, kWordButtonHeight);
+  cancel_ = MakeButton(panel_, this, OnCancel, kWordButtonWidth, kWordButtonHeight);
   focusRun_[kColumns] = set_->GetView();
   focusRun_[kColumns + 1] = cancel_->GetView();
 }

@@ -33,6 +33,10 @@ class CFieldPicker : public CControl {
   static constexpr INT32 kSetTextX = 30;
   static constexpr INT32 kCancelTextX = 15;
   static constexpr UINTN kLabelTextChars = 6;
+  static constexpr INT32 kStepButtonWidth = 60;
+  static constexpr INT32 kStepButtonHeight = 24;
+  static constexpr INT32 kWordButtonWidth = 100;
+  static constexpr INT32 kWordButtonHeight = 32;
 
   // The buttons whose images the attributes set, and the states of each.
   static constexpr UINT32 kIncrementButtons = 0, kDecrementButtons = 1, kSetButton = 2, kCancelButton = 3;

@@ -27,7 +27,8 @@ CMultiLineEditor::CMultiLineEditor(CViewElement* parent) : CControl(parent) {
   label_->Release();  // its view keeps it
   label_->FontSize = static_cast<INT32>(gUiScaleY * kFontSize);
   label_->VerticalPlacement = 0;
-  label_->CaretVisible = 1;
+  // The caret shows while the editor has the focus; a field that waits for it shows none.
+  label_->CaretVisible = 0;
   label_->LineSpacingFactor = 1.0f;
   label_->LineSpacingExtra = kLineExtra;
   FrameColor = 0;

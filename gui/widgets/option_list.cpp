@@ -193,6 +193,8 @@ void COptionList::StyleRow(COptionRow* row, INT32) {
   CTextElement* label = row->GetLabel();
   if (static_cast<INT32>(WidgetValueJ) > 0) label->FontSize = static_cast<INT32>(WidgetValueJ);
   label->FontKey = static_cast<const EFI_GUID*>(AttributePayload(ATTR_AUX_PAYLOAD_B));
+  // Every row shows its colours from the start, not only once the focus has passed over it.
+  row->UpdateVisualState();
 }
 
 void COptionList::RemoveSurplusRows(UINT32 count) {

@@ -63,11 +63,19 @@ void COptionRow::Activate() {
 void COptionRow::OnClick(INT32, INT32, UINT32, CViewElement*) { Activate(); }
 
 void COptionRow::OnFocusGained() {
+  if (takesFocus_) {
+    CValueText::OnFocusGained();
+    return;
+  }
   SetFocusedFlag(true);
   UpdateVisualState();
 }
 
 void COptionRow::OnFocusLost() {
+  if (takesFocus_) {
+    CValueText::OnFocusLost();
+    return;
+  }
   SetFocusedFlag(false);
   UpdateVisualState();
 }

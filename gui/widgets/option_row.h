@@ -26,8 +26,11 @@ class COptionRow : public CValueText {
 
  protected:
   ~COptionRow() override;
+  // A row on a page takes the keyboard focus as any control does, and its ancestors hear of it.
+  void TakeFocusLikeAControl() { takesFocus_ = true; }
 
  private:
+  bool takesFocus_ = false;
   CActivateCommand* command_ = nullptr;
   INT32 parameter_ = 0;
 };

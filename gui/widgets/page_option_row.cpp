@@ -7,6 +7,7 @@
 CPageOptionRow::CPageOptionRow(CViewElement* parent) : COptionRow(parent, parent->GetWidth()) {
   CActivateCommand* command = NewImageButtonActivateCommand(this);
   SetActivateCommand(command, 0);
+  TakeFocusLikeAControl();
   command->Release();  // the row holds it
 }
 
@@ -17,14 +18,4 @@ bool CPageOptionRow::OnAction(UINT32 action) {
     return true;
   }
   return COptionRow::OnAction(action);
-}
-
-void CPageOptionRow::OnFocusGained() {
-  CControl::OnFocusGained();
-  UpdateVisualState();
-}
-
-void CPageOptionRow::OnFocusLost() {
-  CControl::OnFocusLost();
-  UpdateVisualState();
 }

@@ -10,8 +10,6 @@ class CPageOptionRow : public COptionRow {
   explicit CPageOptionRow(CViewElement* parent);
 
   bool OnAction(UINT32 action) override;
-  void OnFocusGained() override;
-  void OnFocusLost() override;
 
  protected:
   ~CPageOptionRow() override = default;

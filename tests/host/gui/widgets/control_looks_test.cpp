@@ -1,16 +1,16 @@
 // Every control drawn in each of its looks (normal, focused, hover, hover while focused,
-// disabled) on the front end's dark ground: each look must draw its text, and the looks of a
-// control must differ. With VEMO_WIDGET_PNG_DIR set the sheet is also written there as a PNG
-// file, to be looked at.
+// disabled) on the in-memory screen with the board's artwork: each look must draw its text, and
+// the looks of a control must differ. The sheet is saved for a person to look at.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
 #include <functional>
 
+#include "board/images/image_resource.h"
+#include "gui/toolkit/image_resource.h"
+#include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/view_element.h"
-#include "gui/toolkit/view_surface.h"
 #include "gui/widgets/date_editor.h"
 #include "gui/widgets/drop_down.h"
 #include "gui/widgets/edit_box.h"
@@ -19,6 +19,8 @@
 #include "gui/widgets/text_button.h"
 #include "gui/widgets/time_editor.h"
 #include "gui/widgets/value_text.h"
+#include "resources/image_ids.h"
+#include "runtime/efi_globals.h"
 #include "tests/host/gui/widgets/control_widgets_fixture.h"
 
 namespace {
@@ -50,13 +52,14 @@ ATTRIBUTE_RECORD* ThemeAttributes() {
   AddInt(&list, ATTR_TEXT_VERTICAL_ALIGN, 1);
   AddInt(&list, ATTR_DROP_DOWN_BUTTON_WIDTH, 24);
   AddInt(&list, ATTR_DROP_DOWN_BUTTON_HEIGHT, 24);
-  AddInt(&list, 1011, static_cast<INT32>(0xFF000000));
+  AddInt(&list, 1010, static_cast<INT32>(kWhite));  // the rows of lists
   AddInt(&list, 1012, static_cast<INT32>(kAccent));
   return list;
 }
 
+// As the page tree leaves a control after binding it: in its state, then in the look.
 void SetLook(CControl* control, INT32 look) {
-  if (look == 4) control->SetState(CONTROL_DISABLED);
+  control->SetState(look == 4 ? CONTROL_DISABLED : CONTROL_NORMAL);
   if (look == 1 || look == 3) control->OnFocusGained();
   if (look == 2 || look == 3) control->OnPointerEnter(1, 1, 0, control->GetView());
   control->UpdateVisualState();
@@ -66,6 +69,14 @@ struct Kind {
   const char* Name;
   std::function<CControl*(CViewElement* parent)> Make;
 };
+
+// An entry field's text sits centred, clear of its frame.
+ATTRIBUTE_RECORD* EntryAttributes() {
+  ATTRIBUTE_RECORD* list = ThemeAttributes();
+  AddByte(&list, ATTR_EDIT_TEXT_VERTICAL_ALIGN, 1);
+  AddInt(&list, ATTR_EDIT_LABEL_X, 8);
+  return list;
+}
 
 template <typename Widget>
 Widget* Placed(CViewElement* parent, ATTRIBUTE_RECORD* theme) {
@@ -77,56 +88,78 @@ Widget* Placed(CViewElement* parent, ATTRIBUTE_RECORD* theme) {
   return widget;
 }
 
-void SavePng(const VIEW_SURFACE& surface, INT32 width, INT32 height, const char* name) {
-  const char* directory = std::getenv("VEMO_WIDGET_PNG_DIR");
-  if (directory == nullptr) return;
-  const std::string path = std::string(directory) + "/" + name + ".png";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    std::vector<UINT32> row(static_cast<size_t>(width));
-    for (INT32 y = 0; y < height; ++y) {
-      for (INT32 x = 0; x < width; ++x) row[static_cast<size_t>(x)] = surface.Pixels[y * width + x] | 0xFF000000u;
-      png_write_row(png, reinterpret_cast<png_const_bytep>(row.data()));
-    }
-    png_write_end(png, info);
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+UINT32 At(Platform& platform, INT32 x, INT32 y) {
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL p = platform.Graphics().Pixel(static_cast<UINT32>(x), static_cast<UINT32>(y));
+  return 0xFF000000u | (UINT32{p.Red} << 16) | (UINT32{p.Green} << 8) | p.Blue;
 }
 
 // The pixels of a cell that are neither the ground nor the control's own fill: its text.
-UINT32 Ink(const VIEW_SURFACE& surface, INT32 width, INT32 left, INT32 top, UINT32 fill) {
+UINT32 Ink(Platform& platform, INT32 left, INT32 top, UINT32 fill) {
   UINT32 ink = 0;
   for (INT32 y = top; y < top + kCellHeight - 8; ++y) {
     for (INT32 x = left; x < left + kCellWidth - 10; ++x) {
-      const UINT32 pixel = surface.Pixels[y * width + x] | 0xFF000000u;
+      const UINT32 pixel = At(platform, x, y);
       if (pixel != kGround && pixel != fill) ++ink;
     }
   }
   return ink;
 }
 
-UINT64 CellHash(const VIEW_SURFACE& surface, INT32 width, INT32 left, INT32 top) {
+UINT64 CellHash(Platform& platform, INT32 left, INT32 top) {
   UINT64 hash = 1469598103934665603ull;
   for (INT32 y = top; y < top + kCellHeight - 8; ++y) {
-    for (INT32 x = left; x < left + kCellWidth - 10; ++x)
-      hash = (hash ^ surface.Pixels[y * width + x]) * 1099511628211ull;
+    for (INT32 x = left; x < left + kCellWidth - 10; ++x) hash = (hash ^ At(platform, x, y)) * 1099511628211ull;
   }
   return hash;
 }
 
+std::vector<UINT8> ImageVolume() {
+  FILE* file = fopen(VEMO_IMAGE_VOLUME, "rb");
+  EXPECT_NE(file, nullptr) << VEMO_IMAGE_VOLUME;
+  std::vector<UINT8> bytes;
+  if (file == nullptr) return bytes;
+  UINT8 chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  fclose(file);
+  return bytes;
+}
+
+// The screen with the board's own artwork and the built-in font.
+struct LookScreen : WidgetScreen {
+  BuiltinFontTable fonts;
+  LookScreen() {
+    Recorder::Clear();
+    PageRequests::Install();
+    EFI_HANDLE volume = nullptr;
+    EXPECT_EQ(platform.Volumes().Add(ImageVolume(), &volume), EFI_SUCCESS);
+    EXPECT_EQ(InstallImageResource(), EFI_SUCCESS);
+    page->SetBackgroundColor(kGround);
+    page->SetOpaque(true);
+  }
+  ~LookScreen() {
+    GetRenderManager().StopScreen();
+    FreeRootViewHolder();
+    DestroyImageCache();
+    gWidgetPageServices = {};
+    // The board keeps what it read until a session ends; end it while the platform lives.
+    IMAGE_RESOURCE_PROTOCOL* images = nullptr;
+    if (gBS->LocateProtocol(&IMAGE_RESOURCE_PROTOCOL_GUID, nullptr, reinterpret_cast<void**>(&images)) == EFI_SUCCESS)
+      images->EndSession(&FRONT_END_IMAGE_FILE);
+  }
+  void Draw() {
+    GetDirtyObjectList().Flush();
+    GetRenderManager().Render();
+    GetRenderManager().Flush();
+  }
+};
+
 TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
-  ControlScreen s;
+  LookScreen s;
+  ASSERT_EQ(GetRenderManager().StartScreen(s.screen, s.platform.Graphics().Protocol()), EFI_SUCCESS);
   ATTRIBUTE_RECORD* theme = ThemeAttributes();
-  s.page->SetBackgroundColor(kGround);
+  ATTRIBUTE_RECORD* entry = EntryAttributes();
+  ATTRIBUTE_RECORD* notes = ThemeAttributes();
+  AddInt(&notes, ATTR_EDITOR_LABEL_X, 8);
   const std::vector<Kind> kinds = {
       {"value text",
        [&](CViewElement* parent) {
@@ -149,11 +182,13 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
          w->SetValueKind(VALUE_DESC_OPTIONS);
          w->SetValueDescriptor(PoolOptions({u"Disabled", u"Enabled"}));
          w->Bind(PoolValue<UINT16>(1), 2);
+         w->GetButton()->SetImage1(sizeof(EFI_GUID), &FRONT_END_IMAGE_FILE, IMG_DROPDOWN);
+         w->GetButton()->SetFocusedImage(sizeof(EFI_GUID), &FRONT_END_IMAGE_FILE, IMG_DROPDOWN_FOCUS);
          return w;
        }},
       {"edit box",
        [&](CViewElement* parent) {
-         auto* w = Placed<CEditBox>(parent, theme);
+         auto* w = Placed<CEditBox>(parent, entry);
          w->SetValueKind(VALUE_DESC_U8);
          w->SetValueDescriptor(PoolRange<UINT8>(VALUE_DESC_U8, 0, 255, 1, kBaseUnsignedDecimal));
          w->SetValueType(VALUE_U8);
@@ -162,7 +197,7 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
        }},
       {"password",
        [&](CViewElement* parent) {
-         auto* w = Placed<CEditBox>(parent, theme);
+         auto* w = Placed<CEditBox>(parent, entry);
          w->SetValueKind(VALUE_DESC_PLAIN);
          w->SetValueDescriptor(PoolLengths(0, 20));
          w->SetValueType(VALUE_PASSWORD);
@@ -171,7 +206,7 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
        }},
       {"multi-line",
        [&](CViewElement* parent) {
-         auto* w = Placed<CMultiLineEditor>(parent, theme);
+         auto* w = Placed<CMultiLineEditor>(parent, notes);
          w->SetValueKind(VALUE_DESC_PLAIN);
          w->SetValueDescriptor(PoolLengths(0, 40));
          w->SetValueType(VALUE_TEXT);
@@ -201,8 +236,6 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
          return w;
        }},
   };
-  const INT32 width = 40 + kLooks * kCellWidth;
-  const INT32 height = 20 + static_cast<INT32>(kinds.size()) * kCellHeight;
   std::vector<CControl*> made;
   for (size_t k = 0; k < kinds.size(); ++k) {
     for (INT32 look = 0; look < kLooks; ++look) {
@@ -216,13 +249,9 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
     }
   }
 
-  VIEW_SURFACE* surface = AllocViewSurface(width, height);
-  ASSERT_NE(surface, nullptr);
-  for (INT32 i = 0; i < width * height; ++i) surface->Pixels[i] = kGround;
-  s.page->Render();
-  UI_RECT whole{0, 0, static_cast<float>(width), static_cast<float>(height)};
-  s.page->Compose(surface->Canvas, 1, &whole, whole, 0, 0);
-  SavePng(*surface, width, height, "controls");
+  s.Draw();
+  const std::string path = testing::TempDir() + "control_looks.png";
+  EXPECT_TRUE(s.platform.Graphics().SaveScreenshot(path)) << path;
 
   for (size_t k = 0; k < kinds.size(); ++k) {
     std::vector<UINT64> hashes;
@@ -230,17 +259,91 @@ TEST(ControlLooks, EveryControlDrawsItsTextInEveryLookAndTheLooksDiffer) {
       CControl* control = made[k * kLooks + static_cast<size_t>(look)];
       const INT32 left = 20 + look * kCellWidth + 4;
       const INT32 top = 10 + static_cast<INT32>(k) * kCellHeight + 4;
-      EXPECT_GT(Ink(*surface, width, left, top, control->GetView()->GetBackgroundColor() | 0xFF000000u), 20u)
+      EXPECT_GT(Ink(s.platform, left, top, control->GetView()->GetBackgroundColor() | 0xFF000000u), 20u)
           << kinds[k].Name << " " << kLookNames[look];
-      hashes.push_back(CellHash(*surface, width, left, top));
+      hashes.push_back(CellHash(s.platform, left, top));
     }
     // Focus shows, and disabled looks disabled.
     EXPECT_NE(hashes[0], hashes[1]) << kinds[k].Name;
     EXPECT_NE(hashes[0], hashes[4]) << kinds[k].Name;
   }
-  FreeViewSurface(surface);
   FreeRootViewHolder();
   FreePropertyList(&theme);
+  FreePropertyList(&entry);
+  FreePropertyList(&notes);
+}
+
+}  // namespace
+
+namespace {
+
+// The pickers and the list open, as the user sees them over a page.
+TEST(ControlLooks, OpenListAndPickers) {
+  LookScreen s;
+  ASSERT_EQ(GetRenderManager().StartScreen(s.screen, s.platform.Graphics().Protocol()), EFI_SUCCESS);
+  ATTRIBUTE_RECORD* theme = ThemeAttributes();
+  ATTRIBUTE_RECORD* picker = ThemeAttributes();
+  AddByte(&picker, ATTR_AUTO_HEIGHT, 1);  // the picker grows to its panel when it opens
+  AddInt(&picker, ATTR_PICKER_LABEL_WIDTH, 60);
+  AddInt(&picker, ATTR_PICKER_LABEL_HEIGHT, 30);
+  AddInt(&picker, 342, 10);  // left and top margins, gaps
+  AddInt(&picker, 343, 6);
+  AddInt(&picker, 344, 30);
+  AddInt(&picker, 345, 4);
+  const UINT16 ids[] = {IMG_SPIN_UP,   IMG_SPIN_UP_HOVER,   IMG_SPIN_UP_FOCUS,
+                        IMG_SPIN_DOWN, IMG_SPIN_DOWN_HOVER, IMG_SPIN_DOWN_FOCUS};
+  const UINT32 idAttributes[] = {582, 584, 585, 586, 588, 589};
+  for (UINT32 i = 0; i < 6; ++i) AddShort(&picker, idAttributes[i], ids[i]);
+
+  auto* dropDown = Placed<CDropDown>(s.page, theme);
+  dropDown->GetView()->SetX(40);
+  dropDown->GetView()->SetY(60);
+  dropDown->SetValueType(VALUE_OPTION_TEXT);
+  dropDown->SetValueKind(VALUE_DESC_OPTIONS);
+  dropDown->SetValueDescriptor(NumberedOptions(14));
+  dropDown->Bind(PoolValue<UINT16>(3), 2);
+  dropDown->GetButton()->SetImage1(sizeof(EFI_GUID), &FRONT_END_IMAGE_FILE, IMG_DROPDOWN);
+  dropDown->SetState(CONTROL_NORMAL);
+  dropDown->OnFocusGained();
+  dropDown->OpenPopup();
+  Press(dropDown, ACTION_DOWN);
+
+  EFI_TIME when{};
+  when.Year = 2026;
+  when.Month = 12;
+  when.Day = 29;
+  when.Hour = 8;
+  when.Minute = 30;
+  when.Second = 5;
+  CFieldPicker* pickers[2] = {Placed<CDateEditor>(s.page, picker), Placed<CTimeEditor>(s.page, picker)};
+  for (INT32 i = 0; i < 2; ++i) {
+    CFieldPicker* editor = pickers[i];
+    editor->GetView()->SetX(340 + i * 330);
+    editor->GetView()->SetY(60);
+    editor->GetView()->SetWidth(300);
+    editor->SetValueType(i == 0 ? VALUE_DATE : VALUE_TIME);
+    editor->Bind(PoolValue<EFI_TIME>(when), sizeof(when));
+    editor->SetState(CONTROL_NORMAL);
+    editor->UpdateFocusRegistration();
+    GetInputManager().SetFocus(editor->GetView());
+    Press(editor, ACTION_SELECT, 0);
+    Press(editor, ACTION_UP);
+  }
+  s.Draw();
+  const std::string path = testing::TempDir() + "control_looks_open.png";
+  EXPECT_TRUE(s.platform.Graphics().SaveScreenshot(path)) << path;
+
+  // The list shows below the drop-down, its focus row in the accent colour.
+  const CViewElement* listView = dropDown->GetList()->GetView();
+  EXPECT_TRUE(listView->GetVisible());
+  EXPECT_GT(listView->GetAbsoluteY(), dropDown->GetView()->GetAbsoluteY());
+  for (CFieldPicker* editor : pickers) {
+    EXPECT_TRUE(editor->GetPanel()->GetVisible());
+    EXPECT_GT(editor->GetPanel()->GetHeight(), 0);
+  }
+  FreeRootViewHolder();
+  FreePropertyList(&theme);
+  FreePropertyList(&picker);
 }
 
 }  // namespace

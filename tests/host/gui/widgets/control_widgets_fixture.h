@@ -11,10 +11,13 @@
 #include "core/hooks/actions.h"
 #include "core/support/pool.h"
 #include "gui/toolkit/bound_value.h"
-#include "gui/toolkit/standin_input.h"
+#include "gui/toolkit/image_cache.h"
+#include "gui/toolkit/image_resource.h"
+#include "gui/toolkit/input_manager.h"
 #include "gui/widgets/page_services.h"
 #include "tests/host/gui/toolkit/text_fixture.h"
 #include "tests/host/gui/widgets/widget_fixture.h"
+#include "tests/host/textui/logo/logo_images.h"
 
 // One report of a widget to its page: the event code and the first bytes its parameter points at.
 struct REPORT {
@@ -89,14 +92,52 @@ struct PageRequests {
   }
 };
 
+// Serves one picture for every image asked for and remembers what was asked, so that the image
+// a view shows can be traced back to its (file, id).
+struct ServedImages {
+  struct SERVED {
+    EFI_GUID File;
+    UINT16 Id;
+  };
+  static inline std::vector<SERVED> Served;
+  static inline std::vector<UINT8> Picture;
+  static EFI_STATUS EFIAPI Serve(const EFI_GUID* file, UINT32 id, void** data, UINTN* size) {
+    Served.push_back({*file, static_cast<UINT16>(id)});
+    *data = Picture.data();
+    *size = Picture.size();
+    return EFI_SUCCESS;
+  }
+  static inline IMAGE_RESOURCE_PROTOCOL Protocol = {{}, nullptr, Serve, nullptr, nullptr};
+  static void Install(Platform& platform) {
+    Served.clear();
+    Picture = ReadLogoImage("rgb24.bmp");
+    EFI_HANDLE handle = nullptr;
+    platform.Handles().Install(&handle, &IMAGE_RESOURCE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &Protocol);
+  }
+};
+
+// The id of the image the view shows; 0 when it shows none.
+inline UINT16 ShownImageId(const CViewElement* view) {
+  if (view->GetImage() == nullptr) return 0;
+  for (const ServedImages::SERVED& served : ServedImages::Served) {
+    if (GetImageCache()->GetByResource(&served.File, served.Id) == view->GetImage()) return served.Id;
+  }
+  return 0;
+}
+
 struct ControlScreen : WidgetScreen {
   BuiltinFontTable fonts;  // texts are measured as on screen
 
   ControlScreen() {
     Recorder::Clear();
     PageRequests::Install();
+    ServedImages::Install(platform);
   }
-  ~ControlScreen() { gWidgetPageServices = {}; }
+  ~ControlScreen() {
+    gWidgetPageServices = {};
+    FreeRootViewHolder();
+    DestroyImageCache();
+  }
 };
 
 // Binding data that counts as bound (any address but null and all ones).
@@ -165,7 +206,7 @@ inline VALUE_DESC_PLAIN_RECORD* PoolLengths(UINT16 minimum, UINT16 maximum) {
 
 // A printable key as the keyboard delivers it: the character and the action it maps to.
 inline bool Type(CControl* control, CHAR16 c) {
-  InputSetCurrentKey(KEY_RECORD{0, c, 0, 0, {}, 0, {}}, false);
+  GetInputManager().SetCurrentKey(KEY_RECORD{0, c, 0, 0, {}, 0, {}});
   UINT32 action = ACTION_LETTER;
   if (c >= u'0' && c <= u'9') action = ACTION_DIGIT;
   if (c == u'+') action = ACTION_PLUS;
@@ -182,7 +223,7 @@ inline void TypeText(CControl* control, const char16_t* text) {
 
 // A key with a scan code (arrows, Escape, page keys): no character.
 inline bool Press(CControl* control, UINT32 action, UINT16 scanCode = 1) {
-  InputSetCurrentKey(KEY_RECORD{scanCode, 0, 0, 0, {}, 0, {}}, false);
+  GetInputManager().SetCurrentKey(KEY_RECORD{scanCode, 0, 0, 0, {}, 0, {}});
   return control->OnAction(action);
 }
 

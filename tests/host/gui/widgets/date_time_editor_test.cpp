@@ -39,7 +39,7 @@ Editor* MakeEditor(ControlScreen& s, UINT32 type, const EFI_TIME& value) {
   editor->UpdateFocusRegistration();
   editor->SetValueType(type);
   editor->Bind(PoolValue<EFI_TIME>(value), sizeof(EFI_TIME));
-  InputSetFocus(editor->GetView());
+  GetInputManager().SetFocus(editor->GetView());
   return editor;
 }
 
@@ -134,7 +134,7 @@ TEST(DateEditor, KeysMoveTheHighlightAroundTheColumnsAndBetweenSetAndCancel) {
   s.Key(ACTION_RIGHT);
   EXPECT_EQ(editor->HighlightedColumn(), DATE_MONTH);
 
-  InputSetFocus(editor->GetSetButton()->GetView());
+  GetInputManager().SetFocus(editor->GetSetButton()->GetView());
   Press(editor, ACTION_UP);
   EXPECT_EQ(s.Focused(), editor->GetCancelButton()->GetView());
   Press(editor, ACTION_DOWN);

@@ -75,7 +75,7 @@ TEST(DropDown, OnTheBottomRowTheListOpensUpwardAndScrolls) {
   EXPECT_EQ(listView->GetAbsoluteY() + listView->GetHeight(), dropDown->GetView()->GetAbsoluteY() - 6);
 
   Press(dropDown, ACTION_END);
-  WidgetScreen::FinishReveal(dropDown->GetList());
+  p.s.FinishReveal(dropDown->GetList());
   EXPECT_EQ(dropDown->GetList()->FocusRow(), 19);
   EXPECT_LT(dropDown->GetList()->GetContent()->GetY(), 0);
   EXPECT_TRUE(Recorder::Reports.empty());

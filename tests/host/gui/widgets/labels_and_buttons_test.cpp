@@ -3,7 +3,6 @@
 // that must go when the pointer leaves, the text over an image, and when a button reports.
 #include <gtest/gtest.h>
 
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/widgets/image_button.h"
@@ -83,15 +82,11 @@ TEST(ImageControl, TheHoverImageShowsOverTheNormalOneOnlyWhileThePointerIsThere)
   AddShort(&a.list, ATTR_IMAGE_ID_3, 0x0A11);
   auto* image = Make<CImageControl>(s, a.list);
   CViewElement* view = image->GetView();
-  EFI_GUID file{};
-  UINT16 id = 0;
   image->UpdateVisualState();
-  ASSERT_TRUE(ViewShownImage(image->GetImageView(), &file, &id));
-  EXPECT_EQ(id, 0x0A10);
+  EXPECT_EQ(ShownImageId(image->GetImageView()), 0x0A10);
 
   image->OnPointerEnter(1, 1, 0, view);
-  ASSERT_TRUE(ViewShownImage(image->GetOverlayView(), &file, &id));
-  EXPECT_EQ(id, 0x0A11);
+  EXPECT_EQ(ShownImageId(image->GetOverlayView()), 0x0A11);
   EXPECT_TRUE(image->GetOverlayView()->GetImageVisible());
   image->OnPointerLeave(1, 1, 0, view);
   EXPECT_FALSE(image->GetHover());
@@ -216,10 +211,8 @@ TEST(ImageButton, ShowsTheImagesOfItsStateAndTheToggledOnes) {
     if (c.focused) button->OnFocusGained();
     if (c.hover) button->CControl::OnPointerEnter(1, 1, 0, nullptr);
     button->UpdateVisualState();
-    EFI_GUID file{};
-    UINT16 id = 0;
-    ASSERT_TRUE(ViewShownImage(button->GetBackgroundView(), &file, &id));
-    EXPECT_EQ(id, c.background) << c.toggled << c.focused << c.hover << c.disabled;
+    EXPECT_EQ(ShownImageId(button->GetBackgroundView()), c.background)
+        << c.toggled << c.focused << c.hover << c.disabled;
     EXPECT_EQ(button->GetIconView()->GetVisible(), c.icon);
   }
 }

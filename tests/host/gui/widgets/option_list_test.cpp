@@ -109,7 +109,7 @@ TEST(OptionList, TwelveOptionsShowTenRowsAndScrollToTheFocusRow) {
 
   for (int i = 0; i < 10; ++i) {
     Press(list, ACTION_DOWN);
-    WidgetScreen::FinishReveal(list);
+    s.FinishReveal(list);
   }
   EXPECT_EQ(list->FocusRow(), 10);
   EXPECT_LT(list->GetContent()->GetY(), 0);
@@ -118,7 +118,7 @@ TEST(OptionList, TwelveOptionsShowTenRowsAndScrollToTheFocusRow) {
   EXPECT_LE(label->GetAbsoluteY() + label->GetHeight(), client->GetAbsoluteY() + client->GetHeight());
 
   Press(list, ACTION_HOME);
-  WidgetScreen::FinishReveal(list);
+  s.FinishReveal(list);
   EXPECT_EQ(list->GetContent()->GetY(), 0);  // row 0 back at the top, the margin inside
 }
 
