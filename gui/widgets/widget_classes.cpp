@@ -7,6 +7,7 @@
 #include "gui/widgets/date_editor.h"
 #include "gui/widgets/drop_down.h"
 #include "gui/widgets/edit_box.h"
+#include "gui/widgets/fan_curve_chart.h"
 #include "gui/widgets/fan_profile_preview.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/free_placement_container.h"
@@ -71,6 +72,7 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_SLIDING_PAGE, Make<CSlidingPageContainer>},
     {WIDGET_SETUP_PAGE, Make<CVemoSetupPageContainer>},
     {WIDGET_ORDERED_SCROLL, Make<COrderedScrollContainer>},
+    {WIDGET_FAN_CURVE_CHART, Make<CFanCurveChart>},
 };
 
 }  // namespace
