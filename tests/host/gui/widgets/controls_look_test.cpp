@@ -12,6 +12,7 @@
 #include "gui/widgets/animated_image.h"
 #include "gui/widgets/animated_switch.h"
 #include "gui/widgets/clock_display.h"
+#include "gui/widgets/fan_curve_chart.h"
 #include "gui/widgets/fan_profile_preview.h"
 #include "gui/widgets/level_bar.h"
 #include "gui/widgets/ordered_scroll_container.h"
@@ -200,6 +201,24 @@ TEST(ControlsLook, EveryControlInItsLooks) {
   for (size_t i = 0; i < history->Samples.size(); ++i)
     history->Samples[i] = static_cast<UINT16>(50 + 20 * std::sin(static_cast<double>(i) / 15));
   history->GetView()->Invalidate();
+
+  // The fan chart in manual mode over its grid: the saved curve and the live points, the second
+  // point raised since the last save.
+  auto* chartGrid = MakeView(s.page, 580, 520, 440, 246);
+  chartGrid->SetImageVisible(true);
+  chartGrid->SetImageFromCache(&kUiImageResourceGuid, IMG_FAN_CHART_GRID);
+  auto* chart = MakeWidget<CFanCurveChart>(s.page, 580, 520, 440, 246);
+  const INT32 pointX[] = {0, 80, 180, 280, 380};
+  const INT32 pointY[] = {200, 170, 120, 70, 20};
+  for (UINT32 i = 0; i < kFanCurvePoints; ++i) {
+    TestRow* point = TestRow::Make(chart->GetClientContainer(), 10, 10);
+    point->GetView()->SetBackgroundColor(0xFFFFFFFF);
+    point->GetView()->SetX(pointX[i]);
+    point->GetView()->SetY(pointY[i]);
+  }
+  chart->SetMode(FAN_PROFILE_MANUAL);
+  chart->SavePoints();
+  chart->GetLayout()->Points()[2]->SetY(90);
 
   s.Draw();
   const std::string path = testing::TempDir() + "controls_look.png";
