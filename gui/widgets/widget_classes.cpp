@@ -1,24 +1,34 @@
 // The widget layer's table for the widget factory: one line per class, by factory type.
 #include "gui/toolkit/widget_factory.h"
+#include "gui/widgets/animated_image.h"
 #include "gui/widgets/animated_stack_container.h"
+#include "gui/widgets/animated_switch.h"
+#include "gui/widgets/clock_display.h"
 #include "gui/widgets/date_editor.h"
 #include "gui/widgets/drop_down.h"
 #include "gui/widgets/edit_box.h"
+#include "gui/widgets/fan_curve_chart.h"
+#include "gui/widgets/fan_profile_preview.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/free_placement_container.h"
 #include "gui/widgets/horizontal_list_container.h"
 #include "gui/widgets/image_button.h"
 #include "gui/widgets/image_control.h"
 #include "gui/widgets/image_with_text.h"
+#include "gui/widgets/level_bar.h"
 #include "gui/widgets/line_control.h"
 #include "gui/widgets/multi_line_editor.h"
 #include "gui/widgets/option_list.h"
+#include "gui/widgets/ordered_scroll_container.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/page_option_row.h"
 #include "gui/widgets/sliding_page_container.h"
 #include "gui/widgets/text_button.h"
 #include "gui/widgets/time_editor.h"
 #include "gui/widgets/tree_node_container.h"
+#include "gui/widgets/two_way_toggle.h"
+#include "gui/widgets/value_item.h"
+#include "gui/widgets/value_scale.h"
 #include "gui/widgets/value_text.h"
 #include "gui/widgets/vemo_setup_page_container.h"
 #include "gui/widgets/vertical_list_container.h"
@@ -31,6 +41,9 @@ CControl* Make(CViewElement* parent) {
 }
 
 constexpr WIDGET_CLASS kWidgetClasses[] = {
+    {WIDGET_TWO_WAY_TOGGLE, Make<CTwoWayToggle>},
+    {WIDGET_VALUE_SCALE, Make<CValueScale>},
+    {WIDGET_LEVEL_BAR, Make<CLevelBar>},
     {WIDGET_VALUE_TEXT, Make<CValueText>},
     {WIDGET_TEXT_BUTTON, Make<CTextButton>},
     {WIDGET_OPTION_LIST, Make<COptionList>},
@@ -43,6 +56,11 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_MULTI_LINE_EDITOR, Make<CMultiLineEditor>},
     {WIDGET_IMAGE_WITH_TEXT, Make<CImageWithText>},
     {WIDGET_IMAGE_BUTTON, Make<CImageButton>},
+    {WIDGET_CLOCK_DISPLAY, Make<CClockDisplay>},
+    {WIDGET_ANIMATED_IMAGE, Make<CAnimatedImage>},
+    {WIDGET_ANIMATED_SWITCH, Make<CAnimatedSwitch>},
+    {WIDGET_VALUE_ITEM, Make<CValueItem>},
+    {WIDGET_FAN_PROFILE_PREVIEW, Make<CFanProfilePreview>},
     {WIDGET_LINE, Make<CLineControl>},
     {WIDGET_PAGE_CONTAINER, Make<CPageContainer>},
     {WIDGET_VERTICAL_LIST, Make<CVerticalListContainer>},
@@ -53,6 +71,8 @@ constexpr WIDGET_CLASS kWidgetClasses[] = {
     {WIDGET_TREE_NODE, Make<CTreeNodeContainer>},
     {WIDGET_SLIDING_PAGE, Make<CSlidingPageContainer>},
     {WIDGET_SETUP_PAGE, Make<CVemoSetupPageContainer>},
+    {WIDGET_ORDERED_SCROLL, Make<COrderedScrollContainer>},
+    {WIDGET_FAN_CURVE_CHART, Make<CFanCurveChart>},
 };
 
 }  // namespace

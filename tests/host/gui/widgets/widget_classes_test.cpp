@@ -5,6 +5,7 @@
 #include "gui/toolkit/page_node.h"
 #include "gui/toolkit/widget_factory.h"
 #include "gui/widgets/horizontal_list_container.h"
+#include "gui/widgets/ordered_scroll_container.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/tree_node_container.h"
 #include "gui/widgets/vemo_setup_page_container.h"
@@ -30,6 +31,7 @@ TEST(WidgetClasses, TheFactoryMakesEveryContainerFromItsNode) {
       {WIDGET_TREE_NODE, &kTreeNodeContainerClass},
       {WIDGET_SLIDING_PAGE, &kPageContainerClass},
       {WIDGET_SETUP_PAGE, &kVemoSetupPageContainerClass},
+      {WIDGET_ORDERED_SCROLL, &kOrderedScrollContainerClass},
       {WIDGET_LINE, nullptr},
   };
   for (const CASE& c : cases) {
@@ -43,6 +45,27 @@ TEST(WidgetClasses, TheFactoryMakesEveryContainerFromItsNode) {
       EXPECT_TRUE(widget->IsClass(c.Identity)) << c.Type;
     }
     EXPECT_NE(widget->GetClientContainer(), nullptr) << c.Type;
+    s.page->RemoveChild(widget->GetView());
+    PageNodeFreeTree(node);
+  }
+}
+
+// The indicators, switches, clock and value item: made from their nodes, taken through an
+// attribute pass, an empty value and every state, and destroyed with the page.
+TEST(WidgetClasses, TheFactoryMakesEveryIndicatorAndSwitch) {
+  WidgetScreen s;
+  WidgetFactorySetClasses(WidgetClassTable());
+  for (UINT32 type : {WIDGET_TWO_WAY_TOGGLE, WIDGET_VALUE_SCALE, WIDGET_LEVEL_BAR, WIDGET_CLOCK_DISPLAY,
+                      WIDGET_ANIMATED_IMAGE, WIDGET_ANIMATED_SWITCH, WIDGET_VALUE_ITEM}) {
+    PAGE_NODE* node = PageNodeNew();
+    node->WidgetType = type;
+    CControl* widget = WidgetFactoryCreate(node, s.page);
+    ASSERT_NE(widget, nullptr) << type;
+    EXPECT_EQ(widget->ReferenceCount(), 1) << type;
+    EXPECT_EQ(widget->GetView()->GetParent(), s.page);
+    widget->ApplyAttributes(nullptr);
+    widget->Bind(nullptr, 0);
+    for (INT32 state : {CONTROL_DISABLED, CONTROL_HIDDEN, CONTROL_NORMAL}) widget->SetState(state);
     s.page->RemoveChild(widget->GetView());
     PageNodeFreeTree(node);
   }
