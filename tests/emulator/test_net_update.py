@@ -1,8 +1,9 @@
 """The Internet update's network path by DHCP against real peers in a private network: dnsmasq
 leases the address and answers for the update host with a CNAME, nginx serves the index and a
-ZIP of several megabytes, and the probe program downloads, unpacks and copies the newest release
-to the stick."""
+ZIP of several megabytes, and the probe program runs the update's connection sequence: it
+downloads, unpacks and copies the newest release to the stick."""
 import pathlib
+import re
 import sys
 
 from harness import Board, probe_firmware
@@ -25,11 +26,15 @@ def test_dhcp_download_reaches_the_stick(tmp_path):
             board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
             log = board.log()
             assert "net probe: done" in log, log[-3000:]
-            assert f"net probe: lease {net.LEASE}" in log
+            assert f"net probe: station {net.LEASE}" in log
+            assert f"net probe: resolver {net.RESOLVER}" in log
+            assert "net probe: online 1" in log
             assert f"net probe: {net.HOSTS[0]} is {net.SERVER}" in log  # through the CNAME
             name = net.member_name(net.NEWEST)
             assert f"net probe: newest {net.NEWEST} /pub/bios/SABLE{net.NEWEST}.zip of 3 records" in log
             assert f"image {len(peers.newest_image)} bytes as {name}" in log
+            percents = [int(p) for p in re.findall(r"net probe: progress (\d+)", log)]
+            assert len(percents) > 2 and percents == sorted(percents) and percents[-1] <= 100, percents
         assert board.usb_file(name) == peers.newest_image
     queries = (tmp_path / "peers" / "dnsmasq-queries.log").read_text()
     assert f"query[A] {net.HOSTS[0]}" in queries
@@ -42,4 +47,16 @@ def test_damaged_archive_leaves_the_stick_untouched(tmp_path):
             log = board.log()
             assert "net probe: download failed" in log, log[-3000:]
             assert "Check CRC32 error" in log
+        assert not [name for name in board.usb_files() if name.upper().endswith(".CAP")]
+
+
+def test_a_best_release_equal_to_the_running_one_is_up_to_date(tmp_path):
+    releases = ((4022, "01/02/2026"), (4023, "20/11/2026"))
+    with net.UpdatePeers(tmp_path / "peers", releases=releases) as peers:
+        with on_private_network(tmp_path, peers) as board:
+            board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
+            log = board.log()
+            assert "net probe: shown :)" in log, log[-3000:]
+            assert "net probe: up to date at 4023" in log
+            assert "net probe: offered" not in log
         assert not [name for name in board.usb_files() if name.upper().endswith(".CAP")]

@@ -83,5 +83,9 @@ EFI_STATUS InternetUpdateFetchIndex(NET_UPDATE_SETTINGS* Settings);
 // every 100 ms; a failure is shown. On success *Image and *ImageSize are the accepted image.
 EFI_STATUS InternetUpdateDownload(NET_UPDATE_SETTINGS* Settings, void** Image, UINT64* ImageSize);
 
+// The download panel's OK: the download, then the accepted file goes through the flash utility's
+// steps for a file (judged by the image's own service, confirmed, written).
+EFI_STATUS InternetUpdateDownloadAndFlash(NET_UPDATE_SETTINGS* Settings);
+
 // The running firmware's version as a number ("4023" is 4023).
 UINT64 InternetUpdateRunningVersion();
