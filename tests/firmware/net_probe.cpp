@@ -12,6 +12,7 @@
 #include "runtime/image_entry.h"
 #include "update/net/image_acceptance.h"
 #include "update/net/internet_update_connect.h"
+#include "update/update_index.h"
 
 namespace {
 
