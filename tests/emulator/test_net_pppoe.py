@@ -3,6 +3,7 @@ site and resolver are reachable only over the PPP link: PAP, CHAP, a peer that g
 server, a wrong password followed by a retry. Every frame of the board's card is recorded, and
 after the session is set up no plain IPv4 frame may leave or reach it."""
 import pathlib
+import re
 import struct
 import sys
 import uuid
@@ -40,12 +41,20 @@ def run(tmp_path, guest, *passwords):
     dump = tmp_path / "card.pcap"
     firmware = probe_firmware(tmp_path / "firmware", "NetProbe.efi")
     board = Board(state_dir=tmp_path / "state", firmware_dir=firmware, extra_args=guest.qemu_args(dump))
+    board.machine.prepare(fresh=True)
     board.store_variable("NetProbe", PROBE_GUID, probe_mode(*passwords))
-    with board:
+    board.start(fresh=False)
+    try:
         board.wait_for_log(r"net probe: (done|.* failed)", deadline=240)
         log = board.log()
-        usb = board.usb_file(net.member_name(net.NEWEST)) if "net probe: done" in log else b""
+    finally:
+        board.stop()
+    usb = board.usb_file(net.member_name(net.NEWEST)) if "net probe: done" in log else b""
     return log, usb, dump
+
+
+def first_resolver(log):
+    return re.search(r"DNS server ([\d.]+)", log).group(1)
 
 
 def assert_downloaded(log, usb, guest):
@@ -70,7 +79,7 @@ def test_pap_and_chap_sessions_carry_the_download(tmp_path):
         with pppoe_guest.PppoeGuest(folder / "guest", auth=auth) as guest:
             log, usb, dump = run(folder, guest, pppoe_guest.PASSWORD)
             assert_downloaded(log, usb, guest)
-            assert "net probe: resolver " + net.SERVER in log  # the peer's resolver
+            assert first_resolver(log) == net.SERVER  # the peer's
             assert ("PAP" if auth == "pap" else "CHAP") in guest.log()
         assert_nothing_plain_after_session(dump)
         assert pppoe_guest.PASSWORD not in log
@@ -80,7 +89,7 @@ def test_a_peer_without_dns_server_leaves_the_fallback_resolver(tmp_path):
     with pppoe_guest.PppoeGuest(tmp_path / "guest", dns=False) as guest:
         log, usb, _ = run(tmp_path, guest, pppoe_guest.PASSWORD)
         assert_downloaded(log, usb, guest)
-        assert "net probe: resolver " + net.RESOLVER in log
+        assert first_resolver(log) == net.RESOLVER
 
 
 def test_a_wrong_password_fails_and_a_retry_works(tmp_path):

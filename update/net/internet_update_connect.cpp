@@ -185,6 +185,8 @@ STEP_RESULT Resolve(NET_UPDATE_SETTINGS* s) {
   SetResolverAddresses(s);
   for (s->DnsRetries = 0;; ++s->DnsRetries) {
     DNS_CONTEXT* context = nullptr;
+    const UINT8* server = gNetDnsServer.Addr;
+    DebugPrint(DebugLevel::Info, "DNS server %d.%d.%d.%d\n", server[0], server[1], server[2], server[3]);
     status = dns->DNSInit(dns, &context, &s->HttpSubnetMask);
     if (!EFI_ERROR(status)) status = dns->DNSConnect(dns, device, RouteConfig(s), context);
     if (!EFI_ERROR(status)) status = dns->GetIPbyName(dns, context, s->ServerHost);
