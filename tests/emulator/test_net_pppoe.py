@@ -81,6 +81,7 @@ def test_pap_and_chap_sessions_carry_the_download(tmp_path):
             assert_downloaded(log, usb, guest)
             assert first_resolver(log) == net.SERVER  # the peer's
             assert ("PAP" if auth == "pap" else "CHAP") in guest.log()
+            assert pppoe_guest.PASSWORD not in guest.log()
         assert_nothing_plain_after_session(dump)
         assert pppoe_guest.PASSWORD not in log
 
