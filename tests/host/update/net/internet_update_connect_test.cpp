@@ -125,6 +125,19 @@ EFI_STATUS EFIAPI HttpIndex(NET_HTTP_PROTOCOL*, HTTP_CONTEXT* context, const CHA
   return EFI_SUCCESS;
 }
 
+std::deque<EFI_STATUS> gDownloads;
+std::string gDownloadPath;
+UINT8 gImage[4];
+EFI_STATUS EFIAPI DownloadFile(NET_DOWNLOAD_PROTOCOL*, const CHAR8*, const CHAR8* path, BOOLEAN unzip, BOOLEAN copy,
+                               void** image, UINT64* size) {
+  gDownloadPath = path;
+  const EFI_STATUS status = Next(gDownloads);
+  if (EFI_ERROR(status) || !unzip || !copy) return EFI_ERROR(status) ? status : EFI_INVALID_PARAMETER;
+  *image = gImage;
+  *size = sizeof(gImage);
+  return EFI_SUCCESS;
+}
+
 const INTERNET_UPDATE_VIEW kView = {
     [] { return static_cast<BOOLEAN>(FALSE); },
     [](NetFailure kind) { gScript->Failures.push_back(kind); },
@@ -144,7 +157,7 @@ struct Sequence {
   NET_PPPOE_PROTOCOL pppoe{nullptr, nullptr, PppoeDevices, PppoeInit, PppoeDiscovery, PppoeSession, PppoeStop};
   NET_DNS_PROTOCOL dns{nullptr, nullptr, DnsDevices, DnsInit, DnsConnect, DnsResolve, nullptr};
   NET_HTTP_PROTOCOL http = gNetHttpProtocolTemplate;  // its TextToIPv4 is the real one
-  NET_DOWNLOAD_PROTOCOL download{};
+  NET_DOWNLOAD_PROTOCOL download{nullptr, DownloadFile, nullptr};
   NET_UPDATE_SETTINGS settings{};
 
   explicit Sequence(NetConnection type) {
@@ -329,6 +342,28 @@ TEST(InternetUpdateConnect, TheIndexOffersOnlyANewerRelease) {
   EXPECT_EQ(InternetUpdateFetchIndex(&failed.settings), kHttpFailure);
   EXPECT_EQ(failed.script.Failures, std::vector<NetFailure>({NetFailure::Index}));
   EXPECT_EQ(failed.script.Stops, 1u);
+}
+
+TEST(InternetUpdateConnect, DownloadFetchesTheOfferedPathAndAFailureStopsTheLink) {
+  for (const EFI_STATUS result : {EFI_SUCCESS, EFI_CRC_ERROR}) {
+    Sequence s(NetConnection::Pppoe);
+    ASSERT_EQ(InternetUpdateConnect(&s.settings), EFI_SUCCESS);
+    ASSERT_EQ(InternetUpdateFetchIndex(&s.settings), EFI_SUCCESS);
+    gDownloads = {result};
+    void* image = nullptr;
+    UINT64 size = 0;
+    EXPECT_EQ(InternetUpdateDownload(&s.settings, &image, &size), result);
+    EXPECT_EQ(gDownloadPath, "/pub/bios/SABLE4031.zip");
+    if (result == EFI_SUCCESS) {
+      EXPECT_EQ(image, gImage);
+      EXPECT_EQ(size, sizeof(gImage));
+      EXPECT_TRUE(s.script.Failures.empty());
+    } else {
+      EXPECT_EQ(s.script.Failures, std::vector<NetFailure>({NetFailure::Download}));
+      EXPECT_EQ(s.script.Stops, 1u);
+      EXPECT_FALSE(s.settings.Link.Connected);
+    }
+  }
 }
 
 }  // namespace
