@@ -5,6 +5,7 @@ downloads, unpacks and copies the newest release to the stick."""
 import pathlib
 import re
 import sys
+import uuid
 
 from harness import Board, probe_firmware
 
@@ -60,3 +61,25 @@ def test_a_best_release_equal_to_the_running_one_is_up_to_date(tmp_path):
             assert "net probe: up to date at 4023" in log
             assert "net probe: offered" not in log
         assert not [name for name in board.usb_files() if name.upper().endswith(".CAP")]
+
+
+def test_fixed_addresses_typed_in_reach_the_stick(tmp_path):
+    probe_guid = uuid.UUID("6D3A2F41-9C1B-4E27-A45E-217B903C118D")
+    station = "10.0.2.77"  # not the address a lease would give
+    typed = [station, "255.255.255.0", net.ROUTER, net.RESOLVER]
+    mode = bytes([3]) + bytes(int(octet) for address in typed for octet in address.split("."))
+    with net.UpdatePeers(tmp_path / "peers") as peers:
+        board = on_private_network(tmp_path, peers)
+        board.machine.prepare(fresh=True)
+        board.store_variable("NetProbe", probe_guid, mode)
+        board.start(fresh=False)
+        try:
+            board.wait_for_log(r"net probe: (done|.* failed)", deadline=120)
+            log = board.log()
+        finally:
+            board.stop()
+        assert "net probe: done" in log, log[-3000:]
+        assert f"net probe: station {station}" in log
+        assert f"DNS server {net.RESOLVER}" in log
+        assert board.usb_file(net.member_name(net.NEWEST)) == peers.newest_image
+    assert station in (tmp_path / "peers" / "nginx-access.log").read_text()  # the server saw the typed address
