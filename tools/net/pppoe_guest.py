@@ -1,6 +1,6 @@
-"""A PPPoE concentrator for the emulated board: a second QEMU guest (the distribution's kernel and a busybox
-initramfs) that runs pppoe-server with pppd on its only network card, which is joined to the
-board's card by a loopback socket. The update site is served inside the guest, by busybox httpd
+"""A PPPoE concentrator for the emulated board: a second QEMU guest (the distribution's kernel
+and a busybox initramfs) that runs pppoe-server with pppd on its only network card, which is
+joined to the board's card by a loopback socket. The update site is served inside the guest, by busybox httpd
 and by dnsmasq as the resolver, on addresses that are reached only over the PPP link: the board
 gets no other path to them.
 
