@@ -49,20 +49,21 @@ def sample_image(size: int, seed: int = 7) -> bytes:
 
 
 def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: bytes | None = None,
-               damaged: bool = False) -> bytes:
+               damaged: bool = False, releases=RELEASES) -> bytes:
     """The index and one archive per release; returns the newest release's image (the given one,
     or a sample). A damaged site has one byte of the newest archive's data flipped."""
     lines = []
     newest = b""
-    for version, date in RELEASES:
+    newest_version = max(version for version, _ in releases)
+    for version, date in releases:
         name = f"SABLE{version}.zip"
         lines += [f"<version> {version:04d}", f"<release-date> {date}", f"<path> /pub/bios/{name}"]
-        image = newest_image if version == NEWEST and newest_image else sample_image(image_size, seed=version)
+        image = newest_image if version == newest_version and newest_image else sample_image(image_size, seed=version)
         folder = root / "pub" / "bios"
         folder.mkdir(parents=True, exist_ok=True)
         with zipfile.ZipFile(folder / name, "w", zipfile.ZIP_DEFLATED) as archive:
             archive.writestr(member_name(version), image)
-        if version == NEWEST:
+        if version == newest_version:
             newest = image
             if damaged:
                 archive_bytes = bytearray((folder / name).read_bytes())
@@ -75,8 +76,10 @@ def write_site(root: pathlib.Path, image_size: int = 6 << 20, newest_image: byte
 
 
 class UpdatePeers:
-    def __init__(self, folder: pathlib.Path, image: bytes | None = None, damaged: bool = False):
+    def __init__(self, folder: pathlib.Path, image: bytes | None = None, damaged: bool = False,
+                 releases=RELEASES):
         self.folder = pathlib.Path(folder)
+        self.releases = releases
         self.image = image
         self.damaged = damaged
         self.site = self.folder / "site"
@@ -104,7 +107,8 @@ class UpdatePeers:
             if not shutil.which(tool):
                 raise RuntimeError(f"{tool} is missing (tools/setup/packages.txt installs it)")
         self.folder.mkdir(parents=True, exist_ok=True)
-        self.newest_image = write_site(self.site, newest_image=self.image, damaged=self.damaged)
+        self.newest_image = write_site(self.site, newest_image=self.image, damaged=self.damaged,
+                                       releases=self.releases)
         self.holder = subprocess.Popen(["unshare", "-n", "sleep", "infinity"])
         time.sleep(0.2)
         self._in("ip", "link", "set", "lo", "up")

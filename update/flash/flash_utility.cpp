@@ -18,6 +18,7 @@
 #include "update/capsule/capsule_image.h"
 #include "update/flash/flash_view.h"
 #include "update/flash/volume_list.h"
+#include "update/net/image_acceptance.h"
 
 namespace {
 
@@ -338,19 +339,18 @@ EFI_STATUS ActivateFile(const std::u16string& path) {
     FlashViewNotify(FlashText::UtilityTitle, FlashText::ReadingFailed);
     return EFI_LOAD_ERROR;
   }
+  return FlashActivateImage(owned.Get(), static_cast<UINTN>(size));
+}
+
+// A downloaded capsule file is kept or handed on only when the running service accepts its
+// image, as it would a file on a volume.
+EFI_STATUS AcceptDownloadedFile(std::span<const UINT8> file) {
   const UINT8* image = nullptr;
   UINTN imageSize = 0;
-  const EFI_STATUS status = FlashStripCapsuleHeader(owned.Get(), static_cast<UINTN>(size), &image, &imageSize)
-                                ? FlashLoadImageDriver(image, imageSize)
-                                : EFI_VOLUME_CORRUPTED;
-  if (EFI_ERROR(status)) {
-    FlashViewNotify(FlashText::UtilityTitle,
-                    status == EFI_UNSUPPORTED ? FlashText::NotProperBios : FlashText::NotUefiBios);
-    FlashViewShow(true);
-    return status;
-  }
-  if (ConfirmLoadedImage(image)) WriteConfirmedImage(image);
-  return EFI_SUCCESS;
+  if (!FlashStripCapsuleHeader(file.data(), file.size(), &image, &imageSize)) return EFI_VOLUME_CORRUPTED;
+  EFI_STATUS status;
+  FLASH_UPDATE_PROTOCOL* service = LocateService(&status);
+  return FlashCheckImage(image, status, &service);
 }
 
 // Boot mode 18: the platform delivered an image in a capsule; it is written without asking.
@@ -397,6 +397,7 @@ void ReadBoardItemControl() {
 
 EFI_STATUS FlashUtilityStart(UINTN, UINTN, UINTN) {
   gFlash = FLASH_UTILITY_STATE{};
+  DownloadSetImageCheck(AcceptDownloadedFile);
   gFlash.VolumesAvailable = VolBuildList() == EFI_SUCCESS;
   if (!gFlash.VolumesAvailable) VolFreeList();
   ReadBoardItemControl();
@@ -561,4 +562,20 @@ void FlashRestoreRunningService() {
     gBS->InstallProtocolInterface(&handle, &FLASH_UPDATE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, gSwap.Interfaces[i]);
   }
   gSwap = SERVICE_SWAP{};
+}
+
+EFI_STATUS FlashActivateImage(const void* file, UINTN size) {
+  const UINT8* image = nullptr;
+  UINTN imageSize = 0;
+  const EFI_STATUS status = FlashStripCapsuleHeader(static_cast<const UINT8*>(file), size, &image, &imageSize)
+                                ? FlashLoadImageDriver(image, imageSize)
+                                : EFI_VOLUME_CORRUPTED;
+  if (EFI_ERROR(status)) {
+    FlashViewNotify(FlashText::UtilityTitle,
+                    status == EFI_UNSUPPORTED ? FlashText::NotProperBios : FlashText::NotUefiBios);
+    FlashViewShow(true);
+    return status;
+  }
+  if (ConfirmLoadedImage(image)) WriteConfirmedImage(image);
+  return EFI_SUCCESS;
 }

@@ -37,6 +37,11 @@ EFI_STATUS FlashOnFileActivated(void* event, const INT32* value);
 // Esc on the page, the Exit button and -2 from a list.
 void FlashLeave();
 
+// A capsule file read from a volume or downloaded: judged, started, shown and, on the user's
+// consent, written, as a file chosen on the page. A refused file is shown and its status
+// returned; EFI_SUCCESS otherwise (also when the user declines).
+EFI_STATUS FlashActivateImage(const void* file, UINTN size);
+
 // Has the running service judge the image, then starts the image's own service driver in its
 // place. EFI_UNSUPPORTED when the running service (or none) refuses the image, other failures
 // when the image carries no driver that starts. On failure the running service is in place.

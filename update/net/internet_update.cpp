@@ -80,6 +80,8 @@ void StopLink(NET_LINK_STATE* state) {
 
 void InternetUpdateSetView(const INTERNET_UPDATE_VIEW* View) { gView = View; }
 
+const INTERNET_UPDATE_VIEW* InternetUpdateView() { return gView; }
+
 BOOLEAN InternetUpdateCheckNetworkStack() {
   READ_VARIABLE<sizeof(NETWORK_STACK_CONFIG)> stack{};
   READ_VARIABLE<SetupNetworkByte::VariableSize> setup{};
@@ -160,6 +162,7 @@ void InternetUpdateShowFailure(NET_LINK_STATE* State, NetFailure Kind) {
   if (Kind != NetFailure::UpToDate) {
     if (Kind != NetFailure::Link) StopLink(State);
     FreeDeviceHandles(State);
+    if (State->Connected && gView != nullptr && gView->SetOnline != nullptr) gView->SetOnline(FALSE);
     State->Connected = FALSE;
   }
   if (gView != nullptr) gView->ShowFailure(Kind);

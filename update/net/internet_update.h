@@ -75,6 +75,9 @@ struct NET_LINK_STATE {
   UINTN DeviceCounts[4];
 };
 
+// The view the page registered, or null.
+const INTERNET_UPDATE_VIEW* InternetUpdateView();
+
 // The failure display's tear-down: kinds Connection, Index and Download stop the link (a PPPoE
 // service once: its pointer is cleared), every kind frees the handle buffers and clears them,
 // and a made connection is forgotten. Then the view shows the failure.

@@ -20,6 +20,11 @@ struct INTERNET_UPDATE_VIEW {
   void (*ShowFailure)(NetFailure Kind);
   // The download's progress box, at the caller's TPL.
   void (*ShowProgress)(UINT32 Percent);
+  // The flash page's Internet button: "Internet (Online)" once an index was fetched, back to
+  // "Internet (Offline)" when a failure ends the connection.
+  void (*SetOnline)(BOOLEAN Online);
+  // The download panel offering the newest release, by its archive's name.
+  void (*OfferDownload)(const CHAR16* Name);
 };
 
 void InternetUpdateSetView(const INTERNET_UPDATE_VIEW* View);
