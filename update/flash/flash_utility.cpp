@@ -342,17 +342,6 @@ EFI_STATUS ActivateFile(const std::u16string& path) {
   return FlashActivateImage(owned.Get(), static_cast<UINTN>(size));
 }
 
-// A downloaded capsule file is kept or handed on only when the running service accepts its
-// image, as it would a file on a volume.
-EFI_STATUS AcceptDownloadedFile(std::span<const UINT8> file) {
-  const UINT8* image = nullptr;
-  UINTN imageSize = 0;
-  if (!FlashStripCapsuleHeader(file.data(), file.size(), &image, &imageSize)) return EFI_VOLUME_CORRUPTED;
-  EFI_STATUS status;
-  FLASH_UPDATE_PROTOCOL* service = LocateService(&status);
-  return FlashCheckImage(image, status, &service);
-}
-
 // Boot mode 18: the platform delivered an image in a capsule; it is written without asking.
 void FlashResumeAfterCapsuleBoot() {
   if (FlashBootMode() != BOOT_ON_FLASH_UPDATE) return;
@@ -397,7 +386,7 @@ void ReadBoardItemControl() {
 
 EFI_STATUS FlashUtilityStart(UINTN, UINTN, UINTN) {
   gFlash = FLASH_UTILITY_STATE{};
-  DownloadSetImageCheck(AcceptDownloadedFile);
+  DownloadSetImageCheck(FlashServiceAcceptsImage);
   gFlash.VolumesAvailable = VolBuildList() == EFI_SUCCESS;
   if (!gFlash.VolumesAvailable) VolFreeList();
   ReadBoardItemControl();
