@@ -128,6 +128,26 @@ void EFIAPI OnCalibrateRequest(EFI_EVENT, void*) {
   DebugPrint(DebugLevel::Info, "board: fans calibrated, lowest duty %d%% and %d%%\n", percent[0], percent[1]);
 }
 
+// The board's factory fan curves: per set five temperatures and four duties (the last duty is
+// full speed), then the turbo offsets (earlier) and the silent offsets (later) per point.
+constexpr UINT8 kFactoryCurves[56] = {
+    30, 45, 60, 70, 75, 51,  102, 153, 204,  // CPU fan, PWM
+    35, 50, 65, 72, 75, 153, 178, 204, 230,  // CPU fan, DC
+    30, 45, 60, 70, 75, 64,  102, 140, 204,  // chassis fan, PWM
+    35, 50, 65, 72, 75, 153, 178, 204, 230,  // chassis fan, DC
+    5,  5,  5,  5,  0,  5,   5,   5,   5,   0, 5, 5, 5, 3, 0, 5, 5, 5, 3, 0,
+};
+
+void DefaultFanCurves() {
+  UINT8 curves[sizeof(kFactoryCurves)];
+  UINTN size = sizeof(curves);
+  if (gRT->GetVariable(const_cast<CHAR16*>(u"AerioConfig"), const_cast<EFI_GUID*>(&SETUP_VARIABLE_GUID), nullptr, &size,
+                       curves) != EFI_NOT_FOUND)
+    return;
+  gRT->SetVariable(const_cast<CHAR16*>(u"AerioConfig"), const_cast<EFI_GUID*>(&SETUP_VARIABLE_GUID),
+                   kVariableAttributes, sizeof(kFactoryCurves), const_cast<UINT8*>(kFactoryCurves));
+}
+
 // The board's fan headers: the CPU fan is a PWM fan, the chassis header has a DC fan on it.
 void DefaultFanFeatures() {
   UINT8 features[kHwmFeaturesSize] = {};
@@ -180,6 +200,7 @@ UINT32 HwmFanSpeed(UINT8 block, INT32 degrees) {
 EFI_STATUS InstallHardwareMonitor() {
   PowerOnCurve();
   DefaultFanFeatures();
+  DefaultFanCurves();
   EFI_STATUS status = gBS->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnCalibrateRequest, nullptr, &gCalibrateEvent);
   if (status == EFI_SUCCESS)
     status = gBS->RegisterProtocolNotify(&FAN_PAGE_NOTIFY_PROTOCOL_GUID, gCalibrateEvent, &gCalibrateRegistration);

@@ -204,8 +204,7 @@ EFI_STATUS FanLoadSettings() {
   LoadFan(in, kFanKeyChassis);
   // Other drivers find the sets of this load on a handle of its own.
   EFI_HANDLE handle = nullptr;
-  return gBS->InstallProtocolInterface(&handle, const_cast<EFI_GUID*>(&FAN_SETTINGS_PROTOCOL_GUID),
-                                       EFI_NATIVE_INTERFACE, &gFanWorkingSets);
+  return gBS->InstallProtocolInterface(&handle, &FAN_SETTINGS_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &gFanWorkingSets);
 }
 
 void FanClampManualCurve(FAN_CURVE& curve, UINT32 /*limit*/, UINT32 firstTemperature) {
@@ -238,10 +237,9 @@ EFI_STATUS FanSetProfile(UINT32 fanKey, UINT32 kind, const FAN_CURVE& curve, UIN
   using A = AerioLayout;
   if (fanKey != kFanKeyCpu && fanKey != kFanKeyChassis) return EFI_INVALID_PARAMETER;
   void* located = nullptr;
-  gHwmRegisterAccess =
-      gBS->LocateProtocol(const_cast<EFI_GUID*>(&HWM_REGISTER_ACCESS_PROTOCOL_GUID), nullptr, &located) == EFI_SUCCESS
-          ? static_cast<HWM_REGISTER_ACCESS_PROTOCOL*>(located)
-          : nullptr;
+  gHwmRegisterAccess = gBS->LocateProtocol(&HWM_REGISTER_ACCESS_PROTOCOL_GUID, nullptr, &located) == EFI_SUCCESS
+                           ? static_cast<HWM_REGISTER_ACCESS_PROTOCOL*>(located)
+                           : nullptr;
   UINT8* aerio = CachedBytes(u"Aerio", A::kMinimumSize);
   if (!aerio) return EFI_NOT_FOUND;
 
