@@ -235,7 +235,7 @@ void FanSelectProfileSet(UINT32 fanKey, UINT32 controlMode) {
 
 EFI_STATUS FanSetProfile(UINT32 fanKey, UINT32 kind, const FAN_CURVE& curve, UINT32 controlMode, UINT8 fanStop) {
   using A = AerioLayout;
-  if (fanKey != kFanKeyCpu && fanKey != kFanKeyChassis) return EFI_INVALID_PARAMETER;
+  if ((fanKey != kFanKeyCpu && fanKey != kFanKeyChassis) || kind > kProfileFullSpeed) return EFI_INVALID_PARAMETER;
   void* located = nullptr;
   gHwmRegisterAccess = gBS->LocateProtocol(&HWM_REGISTER_ACCESS_PROTOCOL_GUID, nullptr, &located) == EFI_SUCCESS
                            ? static_cast<HWM_REGISTER_ACCESS_PROTOCOL*>(located)

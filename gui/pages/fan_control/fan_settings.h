@@ -53,5 +53,6 @@ EFI_STATUS FanLoadSettings();
 void FanClampManualCurve(FAN_CURVE& curve, UINT32 limit, UINT32 firstTemperature);
 void FanSelectProfileSet(UINT32 fanKey, UINT32 controlMode);
 // Records the choice in the cached "Aerio" bytes (stored when the user saves) and programs
-// the fan. EFI_NOT_FOUND when the variable is not cached, and then nothing changes.
+// the fan. EFI_NOT_FOUND when the variable is not cached, EFI_INVALID_PARAMETER for an unknown
+// fan or profile kind; nothing changes then.
 EFI_STATUS FanSetProfile(UINT32 fanKey, UINT32 kind, const FAN_CURVE& curve, UINT32 controlMode, UINT8 fanStop);

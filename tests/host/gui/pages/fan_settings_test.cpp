@@ -93,6 +93,15 @@ TEST_F(FanSettings, ShortOrMissingVariablesCountAsAbsent) {
   EXPECT_EQ(FanSetProfile(kFanKeyCpu, kProfileStandard, {}, kControlThreePoint, 0), EFI_NOT_FOUND);
 }
 
+TEST_F(FanSettings, UnknownFansAndKindsChangeNothing) {
+  FanLoadSettings();
+  const std::vector<UINT8> before(Aerio(), Aerio() + 36);
+  EXPECT_EQ(FanSetProfile(kFanKeyCpu, 5, {}, kControlThreePoint, 0), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(FanSetProfile(16, kProfileStandard, {}, kControlThreePoint, 0), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(std::vector<UINT8>(Aerio(), Aerio() + 36), before);
+  EXPECT_EQ(FanWorkingSet(kFanKeyCpu).ProfileKind, kProfileFullSpeed);
+}
+
 TEST_F(FanSettings, EachLoadPublishesTheWorkingSetsOnANewHandle) {
   FanLoadSettings();
   FanLoadSettings();
