@@ -55,13 +55,15 @@ EFI_STATUS EFIAPI WriteRegister(UINT8 bank, UINT8 reg, UINT8 value) {
 
 HWM_REGISTER_ACCESS_PROTOCOL gRegisterDoor = {{}, ReadRegister, WriteRegister};
 
-// The monitor's power-on curve for both fans: 30 to 75 degrees from 20 percent.
+// The monitor's power-on curves: 30 to 75 degrees from 20 percent for the CPU fan and from
+// 40 percent for the chassis fan, whose DC fan stands still below about 31 percent.
 void PowerOnCurve() {
+  constexpr UINT8 kStartDuty[] = {51, 102};
   for (UINT8 block = 1; block <= 2; ++block) {
     gRegisters[0][FanReg(block, kRegControl)] = kRunOnCurve;
     gRegisters[0][FanReg(block, kRegStartTemperature)] = 30;
     gRegisters[0][FanReg(block, kRegFullSpeedTemperature)] = 75;
-    gRegisters[0][FanReg(block, kRegStartDuty)] = 51;
+    gRegisters[0][FanReg(block, kRegStartDuty)] = kStartDuty[block - 1];
     gRegisters[0][FanReg(block, kRegSlope)] = 0x24;
     gRegisters[2][SlopeReg(block, kRegMiddleTemperature)] = 30;
     gRegisters[2][SlopeReg(block, kRegSlopeChange)] = 0;

@@ -32,7 +32,7 @@ struct BOARD_DATA_FIGURES {
   UINT32 ChassisFanFull;     // RPM after full speed was programmed
   UINT8 Registers[4];        // 0:69, 0:6A, 0:6C and 2:21 read back through the door
 };
-static_assert(sizeof(BOARD_DATA_FIGURES) == 44);
+static_assert(sizeof(BOARD_DATA_FIGURES) == 40);
 
 UINT32 Value(INT32 key) {
   UINT64 value = 0;
