@@ -70,6 +70,13 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   figures.DimmShown = dimm && WideStrFind(dimm, u"MHz") != nullptr;
   DebugPrint(DebugLevel::Info, "board data probe: %s\n", dimm);
 
+  // The emulated processor is none of the board's, so every port stays empty; the scan must
+  // still walk the platform's disks without harm.
+  BoardBuildStoragePortList();
+  UINT64 port = 0;
+  BoardGetStorageDeviceText(0, &port);
+  DebugPrint(DebugLevel::Info, "board data probe: %s\n", reinterpret_cast<const CHAR16*>(port));
+
   if (sensors) {
     figures.BoardTenthsFirst = sensors->ReadTemperature(kSensorBoardTemperature);
     gBS->Stall(kDriftWaitMicroseconds);

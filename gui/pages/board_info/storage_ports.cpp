@@ -84,6 +84,7 @@ void BoardBuildStoragePortList() {
     const UINTN used = WideStrLen(text);
     WideSPrint(text + used, sizeof(gStoragePortList[port].Text) - used * sizeof(CHAR16), u"N/A");
   }
+  StoragePortScan();
 }
 
 EFI_STATUS BoardGetStorageDeviceText(UINT8 index, UINT64* text) {

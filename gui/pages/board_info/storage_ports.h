@@ -14,3 +14,6 @@ constexpr UINTN kIdentifyModelWords = 20;
 UINT64 IdentifyCapacityBytes(std::span<const UINT16, kIdentifyWords> identify);
 // Sets the text of a port of the list from its drive's IDENTIFY data; ports past the list are skipped.
 void StoragePortDescribe(UINT8 port, std::span<const UINT16, kIdentifyWords> identify);
+// Finds the drives of the board's own controllers and describes their ports; stops at a drive
+// whose controller the board does not know.
+void StoragePortScan();
