@@ -201,6 +201,37 @@ TEST_F(BoardInfo, PerformanceModeChangesOnlyWhenItDiffers) {
   EXPECT_EQ(BoardGetPerformanceMode(&mode, &count), EFI_NOT_FOUND);
 }
 
+TEST_F(BoardInfo, PerformanceModesSetTheOverclockingBytesAndNoticeChangesBehindThem) {
+  struct Case {
+    UINT8 Mode, Byte13, Byte8;
+  } const cases[] = {{0, 1, 0}, {1, 0, 0}, {2, 0, 1}};
+  SetupBytes()[436] = 3;
+  for (const Case& c : cases) {
+    ASSERT_EQ(BoardSetPerformanceMode(c.Mode), EFI_SUCCESS);
+    EXPECT_EQ(OcStore()[13], c.Byte13);
+    EXPECT_EQ(OcStore()[8], c.Byte8);
+    EXPECT_EQ(gOcSavedByte13, c.Byte13);
+    EXPECT_EQ(gOcSavedByte8, c.Byte8);
+  }
+  BoardCheckOcSettings();
+  EXPECT_EQ(SetupBytes()[436], 2);
+  OcStore()[8] = 0;  // changed on an overclocking page
+  BoardCheckOcSettings();
+  EXPECT_EQ(SetupBytes()[436], 3);
+  EXPECT_EQ(gSavedPerformanceMode, 3);
+}
+
+TEST_F(BoardInfo, TheFirstCheckOnlyRemembers) {
+  SetupBytes()[436] = 1;
+  OcStore()[13] = 1;
+  BoardCheckOcSettings();
+  EXPECT_EQ(SetupBytes()[436], 1);
+  EXPECT_EQ(gOcSavedByte13, 1);
+  OcStore()[13] = 0;
+  BoardCheckOcSettings();
+  EXPECT_EQ(SetupBytes()[436], 3);
+}
+
 TEST_F(BoardInfo, VoltageItemsReadTheirRail) {
   InstallServices();
   UINT8 kind = 0;

@@ -20,7 +20,7 @@
 
 class FanFixture : public ::testing::Test {
  protected:
-  enum : UINT32 { kSetup, kAerio, kAerioConfig, kCount };
+  enum : UINT32 { kSetup, kAerio, kAerioConfig, kOcStore, kCount };
   static constexpr UINT32 kRecordsAt = (sizeof(UINT32) * (1 + kCount) + 7) & ~7u;
 
   FanFixture() {
@@ -31,12 +31,14 @@ class FanFixture : public ::testing::Test {
     Name(kSetup, u"Setup");
     Name(kAerio, u"Aerio");
     Name(kAerioConfig, u"AerioConfig");
+    Name(kOcStore, u"OcmrSettings", {0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}});
     gVariableList = reinterpret_cast<const OFFSET_LIST*>(list_.data());
     gVarCache = static_cast<VAR_CACHE_ENTRY*>(PoolAllocZeroed(kCount * sizeof(VAR_CACHE_ENTRY)));
     gVarCacheCount = kCount;
     Cache(kSetup, std::vector<UINT8>(439, 0));
     Cache(kAerio, std::vector<UINT8>(36, 0));
     Cache(kAerioConfig, StandardConfig());
+    Cache(kOcStore, std::vector<UINT8>(16, 0));
   }
   ~FanFixture() override {
     VarCacheFree();
@@ -53,17 +55,18 @@ class FanFixture : public ::testing::Test {
     return config;
   }
 
-  void Name(UINT32 index, std::u16string_view name) {
+  void Name(UINT32 index, std::u16string_view name, const EFI_GUID& guid = SETUP_VARIABLE_GUID) {
     auto* record = reinterpret_cast<SETUP_VARIABLE*>(reinterpret_cast<UINT8*>(list_.data()) + kRecordsAt +
                                                      sizeof(SETUP_VARIABLE) * index);
     std::memcpy(record->Name, name.data(), name.size() * sizeof(CHAR16));
-    record->Guid = SETUP_VARIABLE_GUID;
+    record->Guid = guid;
   }
   void Cache(UINT32 index, const std::vector<UINT8>& bytes) {
     FreePool(gVarCache[index].Buffer);
     gVarCache[index] = {PoolDuplicate(bytes.data(), bytes.size()), bytes.size()};
   }
   UINT8* Aerio() { return static_cast<UINT8*>(gVarCache[kAerio].Buffer); }
+  UINT8* OcStore() { return static_cast<UINT8*>(gVarCache[kOcStore].Buffer); }
   UINT8* SetupBytes() { return static_cast<UINT8*>(gVarCache[kSetup].Buffer); }
 
   Platform platform_;
