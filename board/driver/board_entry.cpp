@@ -4,8 +4,10 @@
 #include "board/images/image_resource.h"
 #include "board/net/pppoe_shim.h"
 #include "board/standins/board_identity.h"
+#include "board/standins/board_sensors.h"
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
+#include "board/standins/hardware_monitor.h"
 #include "board/standins/key_code_input.h"
 #include "board/standins/platform_peers.h"
 #include "board/standins/secure_drive.h"
@@ -34,6 +36,8 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallKeyService();
   InstallTpmSetup();
   InstallRegisterAccess();
+  InstallHardwareMonitor();
+  InstallBoardSensors();
   InstallImageResource();
   InstallPppoeShim();
   InstallBoardBootState();

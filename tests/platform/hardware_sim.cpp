@@ -82,6 +82,7 @@ void PlatformHardware::WriteMsr(UINT32 index, UINT64 value) {
 void PlatformHardware::WriteMmio(UINT64 address, UINT64 value, UINT8 width) {
   writes_.push_back(PLATFORM_HARDWARE_WRITE{PlatformHardwareSpace::Mmio, address, width, value});
   for (UINT8 i = 0; i < width; ++i) mmio_[address + i] = static_cast<UINT8>(value >> (8 * i));
+  if (const auto device = mmioWrites_.find(address); device != mmioWrites_.end()) device->second(value);
 }
 
 // --- runtime/hardware.h on the host

@@ -39,6 +39,8 @@ class PlatformHardware {
   UINT64 Msr(UINT32 index) const;
 
   void SetMmio32(UINT64 address, UINT32 value);
+  // Runs after a write to the address has been stored, so that a device can answer it.
+  void OnMmioWrite(UINT64 address, std::function<void(UINT64)> written) { mmioWrites_[address] = std::move(written); }
   UINT8 Mmio8(UINT64 address) const;
   UINT32 Mmio32(UINT64 address) const;
 
@@ -61,6 +63,7 @@ class PlatformHardware {
   std::map<UINT16, std::function<void(UINT8)>> portWrites_;
   std::map<UINT32, UINT64> msrs_;
   std::map<UINT64, UINT8> mmio_;
+  std::map<UINT64, std::function<void(UINT64)>> mmioWrites_;
   std::map<std::pair<UINT32, UINT32>, CPUID_RESULT> cpuid_;
   std::vector<PLATFORM_HARDWARE_WRITE> writes_;
 };
