@@ -1,6 +1,6 @@
 // A listener that a view notifies when it moves, is resized, is redrawn, is brought to the
-// front or asks for a layout. The view only flags the node; whoever collects the nodes runs
-// their Update later, once per batch of changes.
+// front or asks for a layout. The view only flags the node; the dirty-object list, which every
+// node joins when it is made, runs the Update of the flagged nodes once per loop pass.
 #pragma once
 
 #include "uefi/base.h"
@@ -18,7 +18,8 @@ enum VIEW_EVENT_MASK : UINT64 {
 
 class CEventListenerNode {
  public:
-  CEventListenerNode() = default;
+  // Joins the dirty-object list at its head.
+  CEventListenerNode();
   CEventListenerNode(const CEventListenerNode&) = delete;
   CEventListenerNode& operator=(const CEventListenerNode&) = delete;
 
@@ -26,7 +27,8 @@ class CEventListenerNode {
   void Release() {
     if (--referenceCount_ == 0) delete this;
   }
-  void SetDirty() { dirty_ = true; }
+  // Flags the node; the next flush of the list runs its Update.
+  void SetDirty();
   bool IsDirty() const { return dirty_; }
   // Runs Update when the node was flagged since the last flush.
   void Flush() {
@@ -36,10 +38,33 @@ class CEventListenerNode {
   }
 
  protected:
-  virtual ~CEventListenerNode() = default;
+  // Leaves the dirty-object list.
+  virtual ~CEventListenerNode();
   virtual void Update() {}
 
  private:
+  friend class CDirtyObjectList;
   INT32 referenceCount_ = 1;
   bool dirty_ = false;
+  CEventListenerNode* next_ = nullptr;
+  CEventListenerNode* previous_ = nullptr;
 };
+
+// Every listener node that exists, and whether any was flagged since the last flush.
+class CDirtyObjectList {
+ public:
+  // Runs the Update of every flagged node; an Update that flags nodes again (itself included)
+  // makes another pass, so the list is quiet when this returns.
+  void Flush();
+  bool HasDirty() const { return anyDirty_; }
+
+ private:
+  friend class CEventListenerNode;
+  void Link(CEventListenerNode* node);
+  void Unlink(CEventListenerNode* node);
+
+  CEventListenerNode* head_ = nullptr;
+  bool anyDirty_ = false;
+};
+
+CDirtyObjectList& GetDirtyObjectList();

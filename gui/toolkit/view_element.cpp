@@ -4,6 +4,7 @@
 
 #include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/ui_object.h"
+#include "gui/toolkit/view_surface.h"
 
 CViewElement* gFocusedView = nullptr;
 
@@ -56,6 +57,9 @@ CViewElement::~CViewElement() {
 
   if (layout_ != nullptr) layout_->Release();
   layout_ = nullptr;
+  FreeOwnSurface();
+  FreeViewSurface(pictureCache_);
+  pictureCache_ = nullptr;
   for (CViewElement* child = firstChild_; child != nullptr;) {
     CViewElement* next = child->nextSibling_;
     RemoveChild(child);
@@ -188,7 +192,7 @@ void CViewElement::ForgetRemovedSubtree(const CViewElement* child) {
 
 void CViewElement::RemoveChild(CViewElement* child) {
   // What the child covered must be composed again without it.
-  if (child->visible_) child->InvalidateArea();
+  if (child->visible_) child->InvalidateSubtreeArea();
   ForgetRemovedSubtree(child);
   Unlink(child);
   // The child's subtree may hold the last references to objects around this view; the layout
@@ -253,7 +257,20 @@ bool CViewElement::IsWithin(const CViewElement* ancestor) const {
 
 // Repainting -------------------------------------------------------------------------------------
 
-void CViewElement::InvalidateArea() { GetRenderManager().AddDirtyRect(this); }
+void CViewElement::InvalidateArea() {
+  // What the view shows is part of every cached picture above it.
+  ResetPictureCachesUpward();
+  GetRenderManager().AddDirtyRect(this);
+}
+
+void CViewElement::InvalidateSubtreeArea() {
+  InvalidateArea();
+  // Children that the view does not clip may show outside it.
+  if (clipChildren_) return;
+  for (CViewElement* child = firstChild_; child != nullptr; child = child->nextSibling_) {
+    if (child->visible_) child->InvalidateSubtreeArea();
+  }
+}
 
 void CViewElement::Invalidate() {
   needsRender_ = true;
@@ -485,7 +502,6 @@ void CViewElement::UpdateDescendantPositions() {
 // A setter still dirties and notifies when the value is unchanged; only the parent's refit and
 // relayout wait for a real change.
 void CViewElement::AfterPositionChange(bool changed, UINT64 mask) {
-  UpdateDescendantPositions();
   NotifyListeners(mask);
   if (owner_ != nullptr) {
     OWNER_CALL hold = HoldForCall(this);
@@ -499,19 +515,21 @@ void CViewElement::AfterPositionChange(bool changed, UINT64 mask) {
 
 void CViewElement::SetX(INT32 x) {
   const bool changed = x != x_;
-  InvalidateArea();
+  InvalidateSubtreeArea();
   x_ = x;
   UpdateAbsolutePosition();
-  InvalidateArea();
+  UpdateDescendantPositions();
+  InvalidateSubtreeArea();
   AfterPositionChange(changed, VIEW_EVENT_X_CHANGED);
 }
 
 void CViewElement::SetY(INT32 y) {
   const bool changed = y != y_;
-  InvalidateArea();
+  InvalidateSubtreeArea();
   y_ = y;
   UpdateAbsolutePosition();
-  InvalidateArea();
+  UpdateDescendantPositions();
+  InvalidateSubtreeArea();
   AfterPositionChange(changed, VIEW_EVENT_Y_CHANGED);
 }
 
@@ -536,6 +554,8 @@ void CViewElement::SetWidth(INT32 width) {
   const bool changed = width != width_;
   InvalidateArea();
   width_ = width;
+  FreeOwnSurface();
+  ResetPictureCache();
   AfterSizeChange(changed, VIEW_EVENT_WIDTH_CHANGED);
 }
 
@@ -543,6 +563,8 @@ void CViewElement::SetHeight(INT32 height) {
   const bool changed = height != height_;
   InvalidateArea();
   height_ = height;
+  FreeOwnSurface();
+  ResetPictureCache();
   AfterSizeChange(changed, VIEW_EVENT_HEIGHT_CHANGED);
 }
 
@@ -603,6 +625,7 @@ void CViewElement::SetAlpha(UINT8 alpha) {
 
 void CViewElement::SetCacheAsPicture(bool cache) {
   cacheAsPicture_ = cache;
+  ResetPictureCache();
   InvalidateArea();
 }
 
@@ -647,8 +670,9 @@ void CViewElement::SetVerticalAlign(INT32 align) {
 
 void CViewElement::SetVisible(bool visible) {
   // Showing or hiding changes what lies on the area, whether or not this view draws itself.
-  InvalidateArea();
+  if (visible_) InvalidateSubtreeArea();
   visible_ = visible;
+  if (visible_) InvalidateSubtreeArea();
   RequestRepaint();
   if (layout_ != nullptr) layout_->Relayout(this);
   if (parent_ != nullptr) parent_->RequestLayout();

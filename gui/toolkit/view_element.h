@@ -10,6 +10,11 @@
 // A dying view is forgotten everywhere it was known without being counted: in the default and
 // selected child of its ancestors, in gFocusedView, and in every manager registered with
 // RegisterViewForgetter (focus, pointer capture, timers, the render manager).
+//
+// Pixels. A view that draws content and has something to draw (a fill, an image, an owner that
+// paints) gets a surface of its size at its first render; it keeps it until it is resized,
+// culled or destroyed, and repaints it only when its content changed. Composing copies the dirty
+// parts of the surfaces onto the screen bitmap, bottom to top (view_render.cpp).
 #pragma once
 
 #include <vector>
@@ -20,6 +25,10 @@
 #include "uefi/base.h"
 
 class CUiObject;
+class CViewElement;
+class SkBitmap;
+class SkCanvas;
+struct VIEW_SURFACE;
 
 // An absolute rectangle on the screen.
 struct UI_RECT {
@@ -32,6 +41,21 @@ struct UI_RECT {
   bool Intersects(const UI_RECT& other) const {
     return Left < other.Right && other.Left < Right && Top < other.Bottom && other.Top < Bottom;
   }
+  bool Contains(const UI_RECT& other) const {
+    return Left <= other.Left && Top <= other.Top && other.Right <= Right && other.Bottom <= Bottom;
+  }
+  UI_RECT Intersect(const UI_RECT& other) const;
+  UI_RECT Union(const UI_RECT& other) const;
+};
+
+// One composing pass over the tree.
+struct COMPOSE_PASS {
+  INT32 Dx;  // the target canvas's origin, in absolute coordinates
+  INT32 Dy;
+  const CViewElement* Start;  // views drawn before it draw nothing (null: none are skipped)
+  bool Started;
+  bool Transformed;              // the canvas is rotated and clipped: views draw their pixels whole
+  const CViewElement* AlphaTop;  // alpha is taken from the ancestors below this one (null: all)
 };
 
 enum VIEW_ALIGN : INT32 {
@@ -119,8 +143,26 @@ class CViewElement {
   // Repainting.
   // Adds the view's on-screen area to the render manager's dirty areas.
   void InvalidateArea();
+  // The same for the view and every shown descendant that it does not clip.
+  void InvalidateSubtreeArea();
   // Repaints the view's content at the next render.
   void Invalidate();
+  // Repaints, into the surface, every view of the subtree that needs it and draws content;
+  // culled subtrees are skipped and lose their surfaces.
+  void Render();
+  // Draws the subtree onto a target canvas, limited to the rectangles (absolute coordinates)
+  // and the clip; (dx, dy) is the target canvas's origin in absolute coordinates. A frosted
+  // view may widen the first rectangle to the whole screen.
+  void Compose(SkCanvas* canvas, UINT32 count, UI_RECT* rects, const UI_RECT& clip, INT32 dx, INT32 dy);
+  // The composing pass of the render manager: views drawn before start are skipped.
+  void Compose(SkCanvas* canvas, UINT32 count, UI_RECT* rects, const UI_RECT& clip, COMPOSE_PASS& pass);
+  void ResetPictureCache();
+  // Frees the surfaces of the subtree; the views repaint at their next render.
+  // (Surfaces are also freed when the view is resized, culled or destroyed.)
+  void ReleaseSurface();
+  VIEW_SURFACE* GetSurface() const { return surface_; }
+  // The surface's pixels (width x height), allocated when missing; null without area or memory.
+  UINT32* LockSurfacePixels();
   void NotifyContentChanged();
   bool IsContentChanged() const { return needsRender_; }
   void ClearContentChanged() { needsRender_ = false; }
@@ -177,6 +219,12 @@ class CViewElement {
   void SelectDefaultChild();
   void SetColorMatrix(const float (&matrix)[20]);
   const float* GetColorMatrix() const { return colorMatrix_; }
+  // Images come from the image cache, which owns them; a null result draws nothing.
+  void SetImageByName(const char* name);
+  void SetImageFromCache(const EFI_GUID* guid, UINT16 id);
+  // A copy of length bytes of 32-bit pixels of the view's size, cached under key.
+  void SetImageFromPixels(const void* pixels, UINTN length, const EFI_GUID& key);
+  const SkBitmap* GetImage() const { return image_; }
 
   // Properties.
   UINT32 GetId() const { return id_; }
@@ -297,6 +345,17 @@ class CViewElement {
 
   void Unlink(CViewElement* child);
   void ForgetRemovedSubtree(const CViewElement* child);
+  void SetImage(const SkBitmap* image);
+  bool NeedsSurface() const;
+  void RenderOwnSurface();
+  void FreeOwnSurface();
+  void ResetPictureCachesUpward();
+  bool BuildPictureCache();
+  void ComposeHere(SkCanvas* canvas, UINT32 count, UI_RECT* rects, const UI_RECT& clip, COMPOSE_PASS& pass);
+  void ComposeOwnPixels(SkCanvas* canvas, const SkBitmap& pixels, UINT32 count, const UI_RECT* rects,
+                        const UI_RECT& bounds, const COMPOSE_PASS& pass, bool filtered) const;
+  void ComposeChildren(SkCanvas* canvas, UINT32 count, UI_RECT* rects, const UI_RECT& clip, COMPOSE_PASS& pass);
+  UINT8 AlphaWithin(const CViewElement* top) const;
   void UpdateAbsolutePosition();
   void UpdateDescendantPositions();
   void ApplyAlignment();
@@ -320,6 +379,12 @@ class CViewElement {
   INT32 absoluteY_ = 0;
   CLayout* layout_ = nullptr;
   CViewElement* defaultChild_ = nullptr;
+  VIEW_SURFACE* surface_ = nullptr;
+  VIEW_SURFACE* pictureCache_ = nullptr;
+  bool pictureCacheValid_ = false;
+  const SkBitmap* image_ = nullptr;
+  INT32 imageWidth_ = 0;
+  INT32 imageHeight_ = 0;
 
   UINT32 id_ = 0;
   INT32 x_ = 0;
