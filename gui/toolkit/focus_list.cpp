@@ -5,10 +5,10 @@
 #include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/view_element.h"
 
-CFocusList::CFocusList() { listenerSlot_ = InputAddKeyListener(this); }
+CFocusList::CFocusList() { listenerSlot_ = GetInputManager().AddKeyListener(this); }
 
 CFocusList::~CFocusList() {
-  InputRemoveKeyListener(this);
+  GetInputManager().RemoveKeyListener(this);
   for (NODE* node = first_; node != nullptr;) {
     NODE* next = node->Next;
     delete node;
@@ -159,7 +159,7 @@ void CFocusList::RemoveRun(CViewElement* anchor, std::span<CViewElement* const> 
 }
 
 void CFocusList::Clear() {
-  if (focused_ != nullptr && !InputIsExiting()) {
+  if (focused_ != nullptr && !GetInputManager().IsExiting()) {
     NODE* focused = focused_;
     focused_ = nullptr;
     focused->View->OnFocusLost();

@@ -1,5 +1,6 @@
 // Stand-in for the image setter of the view and the render manager's cursor view until the
 // rendering side has them; the real members replace these calls at merge.
+// Render-manager members that the input loop needs before the render manager offers them.
 #pragma once
 
 #include "uefi/base.h"
@@ -13,3 +14,8 @@ void ViewSetImageFromCache(CViewElement* view, const EFI_GUID* guid, UINT16 id);
 bool ViewShownImage(const CViewElement* view, EFI_GUID* guid, UINT16* id);
 // The pointer cursor's view, or null before the front end made one.
 CViewElement* RenderCursorView();
+// The pointer cursor view follows the pointer; nothing moves without one.
+void SetCursorView(CViewElement* view);
+void MoveCursorView(INT32 x, INT32 y);
+// Runs the deferred updates of the views flagged since the last pass.
+void FlushDirtyObjectList();

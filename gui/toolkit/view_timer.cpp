@@ -12,7 +12,7 @@ CViewTimerService* GetViewTimerService(UINT64 nowMs) {
 }
 
 CViewTimerService::CViewTimerService(UINT64 nowMs) {
-  periodicTimerSlot_ = InputAddPeriodicTimer(this, kViewTimerTickMs, nowMs);
+  periodicTimerSlot_ = GetInputManager().AddPeriodicTimer(this, kViewTimerTickMs, nowMs);
   RegisterViewForgetter(ForgetView);
 }
 

@@ -124,7 +124,7 @@ TEST(FocusList, KeysGoToTheFocusedViewThenUpItsAncestors) {
   list->ConsumesActions = true;
   p.log.clear();
 
-  InputDispatchAction(ACTION_DOWN);
+  GetInputManager().DispatchAction(ACTION_DOWN);
   // The plain view has no owner and does not answer; the list consumes, the page never hears.
   EXPECT_EQ(p.log, (std::vector<std::string>{"value: action 4", "row: action 4", "list: action 4"}));
 }
@@ -255,7 +255,7 @@ TEST(FocusList, ClearTellsTheFocusedViewUnlessTheLoopIsEnding) {
   p.focus.AddView(p.Row(1), true);
   p.focus.SetFocus(p.Row(1));
   p.log.clear();
-  InputSetExiting(true);
+  GetInputManager().SetExiting(true);
   p.focus.Clear();
   EXPECT_TRUE(p.log.empty());
 }

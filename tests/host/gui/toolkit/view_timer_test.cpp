@@ -24,7 +24,7 @@ struct Clock {
   CViewTimerService* timers = GetViewTimerService(nowMs);
   void Advance(UINT64 ms) {
     nowMs += ms;
-    InputRunPeriodicTimers(nowMs);
+    GetInputManager().RunTimers(nowMs);
   }
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) Advance(kViewTimerTickMs);
