@@ -20,6 +20,13 @@ from fontTools.ttLib import TTFont
 import strings
 from vemo_build import SourceError, run_tool
 
+# Latin text of other drivers' forms: with no glyph fallback, a face that lacks one of these is
+# refused like one that lacks a character of the strings.
+REQUIRED_RANGES = [
+    (0x0020, 0x007E),  # Basic Latin
+    (0x00A0, 0x017F),  # Latin-1 Supplement, Latin Extended-A
+]
+
 # Blocks that text from other drivers' forms may use; a face keeps what it has of them.
 EXTRA_RANGES = [
     (0x0020, 0x007E),  # Basic Latin
@@ -45,6 +52,14 @@ def string_characters(directory: Path) -> set[int]:
     return characters
 
 
+def required_characters(directory: Path) -> set[int]:
+    """What a cut font must hold: the strings and the required Latin blocks."""
+    characters = string_characters(directory)
+    for first, last in REQUIRED_RANGES:
+        characters.update(range(first, last + 1))
+    return characters
+
+
 def wanted_characters(directory: Path) -> set[int]:
     characters = string_characters(directory)
     for first, last in EXTRA_RANGES:
@@ -58,7 +73,7 @@ def missing_characters(font: TTFont, characters: set[int]) -> list[int]:
 
 
 def cut(face: Path, index: int, directory: Path, output: Path) -> None:
-    needed = string_characters(directory)
+    needed = required_characters(directory)
     options = subset.Options()
     options.font_number = index
     options.hinting = False
@@ -79,7 +94,7 @@ def cut(face: Path, index: int, directory: Path, output: Path) -> None:
 
 
 def check(font_path: Path, directory: Path) -> None:
-    lacking = missing_characters(TTFont(str(font_path)), string_characters(directory))
+    lacking = missing_characters(TTFont(str(font_path)), required_characters(directory))
     if lacking:
         raise SourceError(font_path, None, "no glyph for " + " ".join(f"U+{c:04X}" for c in lacking))
 

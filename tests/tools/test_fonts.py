@@ -42,16 +42,21 @@ def test_cut_font_covers_every_language_of_the_strings(tmp_path, index):
     assert output.stat().st_size < FACE.stat().st_size // 10
 
 
-@needs_face
-def test_face_without_a_character_of_the_strings_is_refused(tmp_path, write):
-    latin_only = tmp_path / "latin.ttf"
+def latin_face(path, last):
+    """The face cut down to the characters from the space to last."""
     options = subset.Options()
     options.font_number = 0
     font = subset.load_font(str(FACE), options)
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=range(0x20, 0x7F))
+    subsetter.populate(unicodes=range(0x20, last + 1))
     subsetter.subset(font)
-    subset.save_font(font, str(latin_only), options)
+    subset.save_font(font, str(path), options)
+    return path
+
+
+@needs_face
+def test_face_without_a_character_of_the_strings_is_refused(tmp_path, write):
+    latin_only = latin_face(tmp_path / "latin.ttf", 0x17F)
     source = write({"strs/en-US.str": '@languages en-US ja-JP\nSTR_A = "Setup"\n',
                     "strs/ja-JP.str": 'STR_A = "設定"\n'}) / "strs"
 
@@ -61,3 +66,18 @@ def test_face_without_a_character_of_the_strings_is_refused(tmp_path, write):
     assert "no glyph for U+5B9A U+8A2D" in result.stderr
     assert not (tmp_path / "out.ttf").exists()
     assert run_cli("fonts.py", "--strings", source, "--check", latin_only).returncode == 1
+
+
+@needs_face
+def test_face_without_latin_1_or_extended_a_is_refused(tmp_path, write):
+    # Other drivers' forms write in these blocks, whatever the driver's own strings hold.
+    ascii_only = latin_face(tmp_path / "ascii.ttf", 0x7E)
+    source = write({"strs/en-US.str": '@languages en-US\nSTR_A = "Setup"\n'}) / "strs"
+
+    result = run_cli("fonts.py", "--face", ascii_only, "--strings", source, "--output", tmp_path / "out.ttf")
+
+    assert result.returncode == 1
+    assert "no glyph for U+00A0 U+00A1" in result.stderr
+    assert "U+017F" in result.stderr
+    assert run_cli("fonts.py", "--strings", source, "--check", ascii_only).returncode == 1
+    assert run_cli("fonts.py", "--strings", source, "--check", latin_face(tmp_path / "l.ttf", 0x17F)).returncode == 0
