@@ -7,7 +7,7 @@
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/standin_input.h"
 #include "gui/toolkit/standin_render.h"
-#include "gui/toolkit/standin_values.h"
+#include "gui/toolkit/bound_value.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {

@@ -329,6 +329,26 @@ void CInputManager::SetFocus(CViewElement* view) {
   ForEachKeyListener([&](CKeyListener* listener) { listener->SetFocus(view); });
 }
 
+void CInputManager::EnsureFocus() {
+  ForEachKeyListener([](CKeyListener* listener) { listener->EnsureFocus(); });
+}
+
+void CInputManager::NavigateFocus(UINT32 kind, CViewElement** out) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->Navigate(kind, out); });
+}
+
+void CInputManager::ReorderFocusRun(std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->ReorderRun(views); });
+}
+
+void CInputManager::InsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->InsertRun(anchor, views); });
+}
+
+void CInputManager::RemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
+  ForEachKeyListener([&](CKeyListener* listener) { listener->RemoveRun(anchor, views); });
+}
+
 void CInputManager::ClearHover() {
   ForEachPointerListener([](CPointerListener* listener) { listener->ClearHover(); });
 }

@@ -8,6 +8,8 @@
 // unregister others while a dispatch runs: each slot is read when the walk reaches it.
 #pragma once
 
+#include <span>
+
 #include "uefi/base.h"
 #include "uefi/platform/key_code_input.h"
 #include "uefi/protocol/simple_text_input.h"
@@ -40,10 +42,16 @@ class CKeyListener {
   virtual void OnKey(UINT32 action) = 0;
   virtual void AddView(CViewElement* view, bool enabled) { (void)view, (void)enabled; }
   virtual void FocusFirstEnabled() {}
+  // Makes sure an enabled view holds the focus: keeps it, or focuses the first enabled one.
+  virtual void EnsureFocus() {}
   virtual void Clear() {}
   virtual void SetFocus(CViewElement* view) { (void)view; }
   // Answers a focus query (the kinds of CFocusList::Navigate); out stays when none qualifies.
   virtual void Navigate(UINT32 kind, CViewElement** out) { (void)kind, (void)out; }
+  // Runs of views in the focus order (the kinds of CFocusList's runs).
+  virtual void ReorderRun(std::span<CViewElement* const> views) { (void)views; }
+  virtual void InsertRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
+  virtual void RemoveRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
   // The view is being destroyed: keep no pointer to it.
   virtual void ForgetView(CViewElement* view) { (void)view; }
 
@@ -175,6 +183,11 @@ class CInputManager {
   void FocusFirst();
   void ClearFocus();
   void SetFocus(CViewElement* view);
+  void EnsureFocus();
+  void NavigateFocus(UINT32 kind, CViewElement** out);
+  void ReorderFocusRun(std::span<CViewElement* const> views);
+  void InsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
+  void RemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
   // Every pointer listener forgets its hovered view.
   void ClearHover();
 

@@ -7,7 +7,9 @@
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/standin_input.h"
-#include "gui/toolkit/standin_page_tree.h"
+#include "gui/toolkit/control_mirror.h"
+#include "gui/toolkit/page_events.h"
+#include "gui/toolkit/page_services.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/toolkit/view_timer.h"
@@ -20,6 +22,7 @@ void* gUiLastShownData = nullptr;
 UINT8 gUiPageIsNew = 0;
 UINT8 gUiRebuildRequest = 0;
 void* gUiRebuildFocusItem = nullptr;
+UINTN gUiCurrentPage = 0;
 
 namespace {
 

@@ -7,9 +7,28 @@
 // Trees are kept by their builders; the toolkit only shows and refreshes them.
 #pragma once
 
+#include "core/forms/records.h"
 #include "core/post/post_display.h"
 #include "gui/toolkit/page_node.h"
 #include "textui/message_box.h"
+
+// The record of a front-end item (the Record of its UI_ITEM_DESC), filled by its page builder.
+// Callbacks get the item's descriptor, the widget's parameter, the item type and the event.
+using UI_ITEM_CALLBACK = EFI_STATUS (*)(void* descriptor, void* parameter, UINT32 typeId, UINT32 event);
+struct UI_ITEM_RECORD {
+  // By item type: a string id of the driver's own strings, a value, a text or a page key.
+  UINT64 Head;
+  UI_ITEM_CALLBACK Activate;      // callback 1
+  UI_ITEM_CALLBACK ValueChanged;  // callback 2
+  UI_ITEM_CALLBACK Other;         // callback 3
+  // The setup control whose condition an item that shows a control's text follows.
+  const SETUP_CONTROL* Control;
+  // Called after a value item stored a new value.
+  UI_ITEM_CALLBACK Changed;
+  // The buffer that text and value items copy their parameter into (allocated on first use).
+  void* Buffer;
+  UINTN BufferSize;
+};
 
 // The resident page trees, each built by its builder below into its global.
 extern PAGE_NODE* gFrontPage;
@@ -103,3 +122,7 @@ BOOLEAN VkbRoutePointer(INT32 x, INT32 y);
 
 // Runs the flash utility page until it is left (the arguments are not used).
 void FlashUtilityStart(UINTN unused1, UINTN unused2, UINTN unused3);
+
+// The four fixed addresses of the Internet update page, four octets each.
+constexpr UINTN kFixedAddressOctets = 16;
+extern UINT16 gUpdateFixedAddress[kFixedAddressOctets];

@@ -1,28 +1,14 @@
-// The input manager's event hooks and wake-up flags, as the render manager uses them.
+// The input manager's event hooks and wake-up flags under the names the render manager uses;
+// the render manager calls the input manager directly at merge and this header goes.
 #pragma once
 
-#include "uefi/base.h"
+#include "gui/toolkit/input_manager.h"
 
-// Kinds of event hooks that the main loop dispatches once per pass when their flag is set.
-enum EVENT_HOOK_KIND : UINT32 {
-  EVENT_HOOK_REPAINT = 1,
-  EVENT_HOOK_FLUSH = 2,
-  EVENT_HOOK_ANIMATION = 3,
-};
+constexpr UINT32 EVENT_HOOK_FLUSH = EVENT_HOOK_FLUSH_DIRTY;
 
-// An object that the main loop calls for the events of the kinds it registered for.
-class CEventHook {
- public:
-  virtual void OnEvent(UINT32 kind, UINT32 parameter) = 0;
-
- protected:
-  virtual ~CEventHook() = default;
-};
-
-// The slot taken, or 0xFFFFFFFF when every slot is in use.
-UINT32 InputAddEventHook(CEventHook* hook, UINT32 kind, UINT32 parameter);
-// Calls every hook of the kind, in slot order.
-void InputDispatchEventHooks(UINT32 kind);
-// The next pass renders (kind 1) or flushes the dirty rectangles (kind 2).
-void InputSetRepaintPending();
-void InputSetDirtyPending();
+inline UINT32 InputAddEventHook(CEventHook* hook, UINT32 kind, UINT32 parameter) {
+  return GetInputManager().AddEventHook(hook, kind, parameter);
+}
+inline void InputDispatchEventHooks(UINT32 kind) { GetInputManager().DispatchEventHooks(kind); }
+inline void InputSetRepaintPending() { GetInputManager().RequestRepaintPass(); }
+inline void InputSetDirtyPending() { GetInputManager().RequestDirtyFlush(); }

@@ -3,8 +3,12 @@
 // real input manager replaces this header at merge.
 #pragma once
 
+#include <span>
+
 #include "uefi/base.h"
 #include "uefi/platform/key_code_input.h"
+
+class CViewElement;
 
 // The key being dispatched.
 const KEY_RECORD& InputCurrentKey();
@@ -15,5 +19,15 @@ void InputSetCurrentKey(const KEY_RECORD& key, bool keyCodeProtocol);
 void InputClearHover();
 // Ends every pointer capture without a click.
 void InputReleasePointerCaptures();
+// The focus operations of the input manager under the names the control base uses.
+void InputRegisterFocusable(CViewElement* view, bool enabled);
+void InputEnsureFocus();
+void InputClearFocus();
+void InputSetFocus(CViewElement* view);
+void InputNavigateFocus(UINT32 kind, CViewElement** out);
+void InputReorderFocusRun(std::span<CViewElement* const> views);
+void InputInsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
+void InputRemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
+void InputDispatchAction(UINT32 action);
 // Milliseconds of the front end's clock.
 UINT64 InputNowMs();

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/ui_object.h"
 #include "gui/toolkit/view_element.h"
 
@@ -42,22 +43,13 @@ CViewElement* RenderCursorView() {
 }
 #include "gui/toolkit/view_element.h"
 
-namespace {
-CViewElement* gCursorView = nullptr;
-void ForgetCursorView(CViewElement* view) {
-  if (gCursorView == view) gCursorView = nullptr;
-}
-}  // namespace
-
-void SetCursorView(CViewElement* view) {
-  RegisterViewForgetter(ForgetCursorView);
-  gCursorView = view;
-}
+void SetCursorView(CViewElement* view) { GetRenderManager().SetCursorView(view); }
 
 void MoveCursorView(INT32 x, INT32 y) {
-  if (gCursorView == nullptr) return;
-  gCursorView->SetX(x);
-  gCursorView->SetY(y);
+  CViewElement* cursor = GetRenderManager().GetCursorView();
+  if (cursor == nullptr) return;
+  cursor->SetX(x);
+  cursor->SetY(y);
 }
 
 void FlushDirtyObjectList() {}

@@ -11,7 +11,7 @@
 #include "core/support/pool.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/standin_render.h"
-#include "gui/toolkit/standin_values.h"
+#include "gui/toolkit/bound_value.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
 #include "tests/platform/platform.h"
 

@@ -12,7 +12,8 @@
 #include "SkSurface.h"
 #include "SkTypeface.h"
 #include "gui/toolkit/builtin_font.h"
-#include "gui/toolkit/standin_text.h"
+#include "gui/toolkit/front_end.h"
+#include "gui/toolkit/ui_scale.h"
 #include "tests/platform/platform.h"
 
 // The font table holding only the built-in font, for the duration of a test.
