@@ -10,6 +10,7 @@
 #include "board/standins/setup_forms.h"
 #include "board/standins/stock_boot_logo.h"
 #include "board/standins/variable_shadow.h"
+#include "board/usb_tablet/usb_tablet.h"
 #include "runtime/debug.h"
 #include "runtime/image_entry.h"
 
@@ -19,6 +20,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallVariableShadow();
   InstallConsoleControl();
   InstallKeyCodeInput();
+  InstallUsbTablet();
   PublishSetupForms();
   InstallDefaultStores();
   InstallFirmwareVersion();

@@ -194,6 +194,8 @@ class CInputManager {
   // The key being dispatched; listeners read it for the scan code, character and shift state.
   const KEY_RECORD& CurrentKey() const { return key_; }
   void SetCurrentKey(const KEY_RECORD& key) { key_ = key; }
+  // Keys come from the platform's key-code input (with its physical key), not Simple Text Input Ex.
+  bool KeyCodeInputInUse() const { return keyCodeInput_ != nullptr; }
   INT32 PointerX() const { return pointerX_; }
   INT32 PointerY() const { return pointerY_; }
   bool IsPrimaryDown() const { return primaryDown_; }

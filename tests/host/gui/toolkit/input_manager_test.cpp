@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/standins/key_code_input.h"
 #include "core/hooks/actions.h"
 #include "gui/toolkit/pointer_router.h"
 #include "gui/toolkit/time_base.h"
@@ -174,6 +175,25 @@ TEST(InputManager, KeysAreTranslatedOncePerPassForEveryListenerInSlotOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "first", "second"}));
   loop.input.RemoveKeyListener(&first);
   loop.input.RemoveKeyListener(&second);
+}
+
+// With the platform's key-code input, keys typed faster than a pass are dropped, and a record
+// that only reports a lock change is no key.
+TEST(InputManager, TheKeyCodeInputGivesOneKeyPerPassAndDropsTheRest) {
+  Platform platform;
+  ASSERT_EQ(InstallKeyCodeInput(), EFI_SUCCESS);
+  CInputManager& input = GetInputManager();
+  ASSERT_TRUE(input.KeyCodeInputInUse());
+  LoggingKeyListener keys;
+  input.AddKeyListener(&keys);
+  platform.Keyboard().Press(ScanCode::Down);
+  platform.Keyboard().Press(ScanCode::Up);
+  platform.Keyboard().Press(0, u'\r');
+  input.PollKeys();
+  input.PollKeys();
+  EXPECT_EQ(keys.Actions, (std::vector<UINT32>{ACTION_DOWN}));
+  EXPECT_EQ(platform.Keyboard().Pending(), 0u);
+  input.RemoveKeyListener(&keys);
 }
 
 TEST(InputManager, SeatsAreLimitedAndAFullTableRefuses) {
