@@ -33,6 +33,7 @@
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/widget_factory.h"
 #include "resources/image_ids.h"
+#include "runtime/debug.h"
 #include "runtime/efi_globals.h"
 #include "runtime/hardware.h"
 #include "textui/text_services.h"
@@ -205,8 +206,6 @@ void BuildRootViews() {
   pages->SetWidth(gScreenWidth);
   pages->SetHeight(gScreenHeight);
   pages->SetOwner(holder);
-  holder->SetViewOrRelease(pages);
-  pages->Release();
 }
 
 void BuildTooltipAndCursor() {
@@ -218,8 +217,7 @@ void BuildTooltipAndCursor() {
   cursor->SetWidth(kCursorSize);
   cursor->SetHeight(kCursorSize);
   cursor->SetHitTestable(false);
-  ViewSetImageFromCache(cursor, &FRONT_END_IMAGE_FILE, IMG_POINTER);
-  cursor->Release();
+  cursor->SetImageFromCache(&FRONT_END_IMAGE_FILE, IMG_POINTER);
   GetRenderManager().SetTooltipView(tooltip->GetView());
   SetCursorView(cursor);
 }
@@ -515,6 +513,7 @@ EFI_STATUS UiBuildMainWindowAndRun(PAGE_NODE** frontPage) {
   if (ReadFixedVariable(kOroUpdateVariableName, ORO_UPDATE_VARIABLE_GUID, &oroUpdate, 1) && oroUpdate == 1)
     FlashUtilityStart(0, 0, 0);
   // A session whose tables could not be built has nothing to show or leave: it ends at once.
+  if (EFI_ERROR(entry)) DebugPrint(DebugLevel::Error, "setup: the setup tables could not be built: %r\n", entry);
   if (!EFI_ERROR(entry)) GetInputManager().RunMainLoop();
   RestorePostMembers(saved);
   return entry;
@@ -598,7 +597,11 @@ EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable
   UiSelectGraphicsMode(gUiGraphicsOutput);
   SetScreenScale();
   GetScreenBackingStore().Attach(gUiGraphicsOutput);
-  if (!StartPointerSource()) return EFI_NOT_FOUND;
+  if (!StartPointerSource()) {
+    DebugPrint(DebugLevel::Warn, "setup: no pointer source, so no graphical session\n");
+    return EFI_NOT_FOUND;
+  }
+  DebugPrint(DebugLevel::Info, "setup: graphical session at %ux%u\n", gScreenWidth, gScreenHeight);
   gImageResource = LocateProtocol<IMAGE_RESOURCE_PROTOCOL>(IMAGE_RESOURCE_PROTOCOL_GUID);
   if (gImageResource != nullptr) gImageResource->BeginSession(&FRONT_END_IMAGE_FILE);
 
@@ -613,9 +616,12 @@ EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable
   if (gUiCoreBuilt || gUiCoreBuildStarted) {
     SetupTeardown(EFI_SUCCESS);
     VarCacheFreeArray(&gVarCacheAtEntry, &gVarCacheAtEntryCount);
+    VarCacheFreeArray(&gVarCacheStdDefaults, &gVarCacheStdDefaultsCount);
+    VarCacheFreeArray(&gVarCacheMfgDefaults, &gVarCacheMfgDefaultsCount);
     gUiCoreBuilt = 0;
     gUiCoreBuildStarted = false;
   }
+  DebugPrint(DebugLevel::Info, "setup: graphical session ended: %r\n", status);
   if (gResetRequired) ResetPlatform();
   return status;
 }
