@@ -835,7 +835,7 @@ void UiRefreshCountdown(PAGE_NODE* tree, bool* changed) {
 }
 
 // The rows of a panel follow the page's controls in order after a form set was parsed again.
-void UiRebindDynamicPages() {
+void FrontEnd::RebindDynamicPages() {
   const UINT32 pages = OffsetListCount(gPageList);
   for (UINT32 i = 0; i < pages; ++i) {
     const SETUP_PAGE* page = SetupPageAt(i);

@@ -437,7 +437,7 @@ CPointerSourceAdapter* UiPointerSourceAdapter() { return gAdapter; }
 
 // The session -----------------------------------------------------------------------------------
 
-EFI_STATUS UiSelectGraphicsMode(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics) {
+EFI_STATUS FrontEnd::SelectGraphicsMode(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics) {
   if (graphics == nullptr) return EFI_INVALID_PARAMETER;
   for (UINT32 mode = 0;; ++mode) {
     UINTN size = 0;
@@ -519,7 +519,7 @@ EFI_STATUS UiBuildMainWindowAndRun(PAGE_NODE** frontPage) {
   return entry;
 }
 
-EFI_STATUS UiEnterGraphicalSetup() {
+EFI_STATUS FrontEnd::EnterGraphicalSetup() {
   UINT8 items[kBoardItemControlSize] = {};
   if (ReadFixedVariable(kBoardItemControlName, BOARD_ITEM_CONTROL_GUID, items, sizeof(items)))
     gBoardItemFlag = items[kBoardItemFlagByte];
@@ -590,11 +590,11 @@ void UiShowBootPopup() {
   GetScreenBackingStore().Restore();
 }
 
-EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable) {
+EFI_STATUS FrontEnd::Start(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable) {
   (void)imageHandle, (void)systemTable;
   gUiGraphicsOutput = LocateProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID);
   if (gUiGraphicsOutput == nullptr) return EFI_NOT_FOUND;
-  UiSelectGraphicsMode(gUiGraphicsOutput);
+  FrontEnd::SelectGraphicsMode(gUiGraphicsOutput);
   SetScreenScale();
   GetScreenBackingStore().Attach(gUiGraphicsOutput);
   if (!StartPointerSource()) {
@@ -625,3 +625,11 @@ EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable
   if (gResetRequired) ResetPlatform();
   return status;
 }
+
+const SETUP_FRONT_END gGraphicalFrontEnd = {
+    FrontEnd::Start,
+    FrontEnd::EnterGraphicalSetup,
+    FrontEnd::SelectGraphicsMode,
+    FrontEnd::ConfirmPageAction,
+    FrontEnd::RebindDynamicPages,
+};

@@ -92,5 +92,20 @@ class CPointerSourceAdapter final : public CPointerSource {
   UINT32 lastCode_ = 0;
 };
 
+// The front end's answers to the setup core (core/variables/setup_front_end.h), which the driver
+// installs as gSetupFrontEnd.
+namespace FrontEnd {
+EFI_STATUS Start(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable);
+EFI_STATUS EnterGraphicalSetup();
+// Sets the first mode 1024 pixels wide; the mode stays when there is none.
+EFI_STATUS SelectGraphicsMode(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics);
+// The Back action: the parent page of the current tab (EFI_UNSUPPORTED), or the box that asks
+// to leave without saving at the top (EFI_SUCCESS); EFI_UNSUPPORTED without such a tab.
+EFI_STATUS ConfirmPageAction();
+// The rows of the mirrored pages follow the page list of a dynamic parse.
+void RebindDynamicPages();
+}  // namespace FrontEnd
+extern const SETUP_FRONT_END gGraphicalFrontEnd;
+
 // The adapter of the running session, or null.
 CPointerSourceAdapter* UiPointerSourceAdapter();

@@ -716,7 +716,7 @@ EFI_STATUS UiAskSaveAndExit() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS UiConfirmPageAction(UINTN) {
+EFI_STATUS FrontEnd::ConfirmPageAction() {
   PAGE_NODE* tab = TabOfPage(static_cast<UINT32>(gUiCurrentPage));
   if (tab == nullptr) return EFI_UNSUPPORTED;
   const auto* page = static_cast<const SETUP_PAGE*>(static_cast<UI_CONTROL_DESC*>(tab->Data)->Target);

@@ -22,7 +22,6 @@ void* gUiLastShownData = nullptr;
 UINT8 gUiPageIsNew = 0;
 UINT8 gUiRebuildRequest = 0;
 void* gUiRebuildFocusItem = nullptr;
-UINTN gUiCurrentPage = 0;
 
 namespace {
 

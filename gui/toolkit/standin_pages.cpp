@@ -25,8 +25,6 @@ UINTN gUiPageTabExclusionCount = 0;
 UINT16 gAdvStartPage = 10004;
 UINT8 gModalDialogActive = 0;
 UINT16 gUpdateFixedAddress[kFixedAddressOctets] = {};
-void* gHiddenTabList[kHiddenTabCapacity] = {};
-UINTN gHiddenTabCount = 0;
 
 namespace {
 
@@ -97,11 +95,3 @@ void VkbToggle() {}
 CViewElement* VkbWindowView() { return nullptr; }
 BOOLEAN VkbRoutePointer(INT32, INT32) { return FALSE; }
 void FlashUtilityStart(UINTN, UINTN, UINTN) {}
-
-// The setup core's calls into the pages.
-void AdvBuildPageTrees(UINT32, UINT32) {}
-void AdvOpenPage(UINT32) {}
-void ExitConfirmSaveAndExit() {}
-void ExitConfirmDiscardAndExit() {}
-void ExitConfirmResetWithoutSaving() {}
-void* AdvFindTabByPage(UINTN, UINT16, UINT64) { return nullptr; }

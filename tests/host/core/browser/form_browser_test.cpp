@@ -181,9 +181,8 @@ TEST(SendForm, RunsSetupForTheCallersFormSetsAndForgetsThemAfter) {
       PackageNotifyCallback(EFI_HII_PACKAGE_FORMS, nullptr, nullptr, driver.hii, EFI_HII_DATABASE_NOTIFY_ADD_PACK),
       EFI_SUCCESS);
 
-  // The front end finds no pointer source here, so setup cannot be shown; the run still ends
-  // cleanly.
-  EXPECT_EQ(gFormBrowser2.SendForm(&gFormBrowser2, handles, 2, &kStoreGuid, 0, nullptr, nullptr), EFI_NOT_FOUND);
+  // No front end is built in yet, so setup cannot be shown; the run still ends cleanly.
+  EXPECT_EQ(gFormBrowser2.SendForm(&gFormBrowser2, handles, 2, &kStoreGuid, 0, nullptr, nullptr), EFI_UNSUPPORTED);
   EXPECT_FALSE(gInSetup);
   EXPECT_EQ(gSendFormHandles, nullptr);
   EXPECT_EQ(gSendFormHandleCount, 0u);

@@ -234,8 +234,7 @@ TEST_F(BootFlowTest, ANestedCallOnlyDecidesAboutSetup) {
   Boot(1, 'A');
   Global(u"BootOrder", OrderBytes({1}));
   gBootFlowEntryCount = 1;
-  // Setup is entered; the front end finds no pointer source and shows nothing.
-  EXPECT_EQ(RunBootFlow(), EFI_NOT_FOUND);
+  EXPECT_EQ(RunBootFlow(), EFI_UNSUPPORTED);
   EXPECT_EQ(gBootFlowEntryCount, 1u);
   EXPECT_EQ(gTrace, "");
 }

@@ -73,6 +73,7 @@ class FrontEndSession : public ::testing::Test {
               EFI_SUCCESS);
   }
   void LoadDriver() { ASSERT_EQ(SetupDriverEntry(platform_.ImageHandle(), platform_.SystemTable()), EFI_SUCCESS); }
+  void SetUp() override { gSetupFrontEnd = &gGraphicalFrontEnd; }
   // What a session must leave behind: the POST display's own members, no tables, no fonts and
   // a black screen.
   void ExpectSessionGone() {
