@@ -1,6 +1,8 @@
 // The reference board's driver: the stand-ins for platform services that the emulator's
 // stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/flash/boot_state.h"
 #include "board/images/image_resource.h"
+#include "board/net/pppoe_shim.h"
 #include "board/standins/board_identity.h"
 #include "board/standins/console_control.h"
 #include "board/standins/debug_route.h"
@@ -33,5 +35,7 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallTpmSetup();
   InstallRegisterAccess();
   InstallImageResource();
+  InstallPppoeShim();
+  InstallBoardBootState();
   return EFI_SUCCESS;
 }

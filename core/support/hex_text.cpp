@@ -15,17 +15,9 @@ constexpr UINTN kLongestNumber = 8;
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 constexpr char kLowerDigits[] = "0123456789abcdef";
 
-// The value of a hex digit, or -1.
-INT32 DigitValue(CHAR16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
 UINTN CountDigits(const CHAR16* text) {
   UINTN n = 0;
-  while (DigitValue(text[n]) >= 0) ++n;
+  while (HexDigitValue(text[n]) >= 0) ++n;
   return n;
 }
 
@@ -55,6 +47,13 @@ bool FitsDecoded(UINTN needed, UINTN* size, UINTN digits, UINTN* digitCount, EFI
 
 }  // namespace
 
+INT32 HexDigitValue(CHAR16 c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
 EFI_STATUS HexTextToBytes(UINT8* buffer, UINTN* size, const CHAR16* text, UINTN* digitCount) {
   const UINTN digits = CountDigits(text);
   EFI_STATUS status;
@@ -62,7 +61,7 @@ EFI_STATUS HexTextToBytes(UINT8* buffer, UINTN* size, const CHAR16* text, UINTN*
 
   std::memset(buffer, 0, *size);
   for (UINTN k = 0; k < digits; ++k) {
-    const auto nibble = static_cast<UINT8>(DigitValue(text[digits - 1 - k]));
+    const auto nibble = static_cast<UINT8>(HexDigitValue(text[digits - 1 - k]));
     buffer[k / 2] |= (k % 2) ? static_cast<UINT8>(nibble << 4) : nibble;
   }
   return EFI_SUCCESS;
@@ -77,7 +76,7 @@ EFI_STATUS HexTextToWideString(CHAR16* buffer, UINTN* size, const CHAR16* text, 
   for (UINTN unit = 0; unit < units; ++unit) {
     CHAR16 value = 0;
     for (UINTN i = unit * kDigitsPerUnit; i < digits && i < (unit + 1) * kDigitsPerUnit; ++i) {
-      value = static_cast<CHAR16>((value << 4) | DigitValue(text[i]));
+      value = static_cast<CHAR16>((value << 4) | HexDigitValue(text[i]));
     }
     buffer[unit] = value;
   }

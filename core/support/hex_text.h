@@ -6,6 +6,9 @@
 
 #include "uefi/base.h"
 
+// The value of one hexadecimal digit of either case, or -1.
+INT32 HexDigitValue(CHAR16 c);
+
 // Decodes the leading digits of text as one number into buffer, little-endian ("1234" gives
 // 0x34, 0x12). *size: the buffer's bytes in, the bytes needed ((digits + 1) / 2) out; too
 // small gives EFI_BUFFER_TOO_SMALL. No digits: *size = 0 and EFI_SUCCESS. digitCount may be null.

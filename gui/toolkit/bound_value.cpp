@@ -1,6 +1,7 @@
 #include "gui/toolkit/bound_value.h"
 
 #include "core/support/format.h"
+#include "core/support/hex_text.h"
 #include "core/support/pool.h"
 #include "core/support/secret.h"
 #include "core/support/wide_string.h"
@@ -19,14 +20,6 @@ bool IsNumericType(UINT32 type) {
 }
 
 CHAR16* NewText(UINTN characters) { return static_cast<CHAR16*>(PoolAllocZeroed(characters * sizeof(CHAR16))); }
-
-// The value of one hexadecimal digit, or -1.
-INT32 HexDigitValue(CHAR16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 // Leading blanks, an optional sign, then decimal digits; anything after them is ignored.
 // Wraps like an unsigned 64-bit sum, so that "-1" and "18446744073709551615" agree.
@@ -125,7 +118,8 @@ void BoundValueToText(const void* raw, CHAR16** text, UINT32 type, UINT8 base) {
     case VALUE_TEXT:
     case VALUE_OPTION_TEXT:
     case VALUE_PASSWORD:
-    case VALUE_TEXT_RESERVED: *text = WideStrDup(static_cast<const CHAR16*>(raw)); return;
+    case VALUE_TEXT_RESERVED:
+    case VALUE_MONITOR_TEXT: *text = WideStrDup(static_cast<const CHAR16*>(raw)); return;
     case VALUE_BOOLEAN: *text = WideStrDup(*static_cast<const UINT8*>(raw) != 0 ? u"1" : u"0"); return;
     case VALUE_DATE:
       *text = NewText(kDateTextChars);

@@ -24,6 +24,7 @@ enum VALUE_TYPE : UINT32 {
   VALUE_PASSWORD = 114,
   VALUE_TEXT_RESERVED = 115,  // shown as text, never converted back
   VALUE_TIME_SHORT = 116,
+  VALUE_MONITOR_TEXT = 117,  // a live monitor reading: bound and shown as text
 };
 
 // How a number is shown and read back.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/support/pool.h"
-#include "gui/toolkit/input_manager.h"
-#include "gui/toolkit/standin_input.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/bound_value.h"
+#include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/render_manager.h"
+#include "gui/toolkit/time_base.h"
 #include "gui/toolkit/view_element.h"
 
 namespace {
@@ -59,18 +59,19 @@ CControl::CControl(CViewElement* parent) : CUiElement(parent) {
     reference.Guid = static_cast<EFI_GUID*>(PoolAllocZeroed(kImageGuidBufferBytes));
     if (reference.Guid != nullptr) *reference.Guid = kUiImageResourceGuid;
   }
-  animation_.Duration = kControlScrollMs;
-  animation_.Easing = EaseCubic;
-  animation_.Target = this;
+  animation_.SetDuration(kControlScrollMs);
+  animation_.SetEasing(EaseCubic);
+  animation_.SetTarget(this);
 }
 
 CControl::~CControl() {
-  FreePoolAndClear(&boundValue_);
+  FreeBoundValue(boundValue_, boundType_);
+  boundValue_ = nullptr;
   FreeValueDescriptor(valueDescriptor_, descriptorKind_);
   valueDescriptor_ = nullptr;
   FreeAttributePayloads();
   for (IMAGE_REFERENCE& reference : imageReferences_) FreePoolAndClear(&reference.Guid);
-  animation_.Running = false;
+  animation_.Stop();
 }
 
 // Pointer and focus -----------------------------------------------------------------------------
@@ -136,15 +137,17 @@ bool CControl::ReactsToClicks() const {
 }
 
 void CControl::SetCursorImage(UINT16 id) {
-  CViewElement* cursor = RenderCursorView();
-  if (cursor != nullptr) ViewSetImageFromCache(cursor, &kUiImageResourceGuid, id);
+  CViewElement* cursor = GetRenderManager().GetCursorView();
+  if (cursor != nullptr) cursor->SetImageFromCache(&kUiImageResourceGuid, id);
 }
 
 // Binding -----------------------------------------------------------------------------------------
 
 void CControl::Bind(void* value, UINTN length) {
-  if (value != boundValue_) FreePool(boundValue_);
+  // Freed by the type it was bound with, so that a password is wiped whatever the type is now.
+  if (value != boundValue_) FreeBoundValue(boundValue_, boundType_);
   boundValue_ = value;
+  boundType_ = valueType_;
   boundLength_ = length;
 }
 
@@ -165,7 +168,7 @@ void CControl::SetFocusable(bool focusable) { GetView()->SetFocusable(focusable)
 
 void CControl::UpdateFocusRegistration() {
   CViewElement* view = GetView();
-  if (view != nullptr && view->GetFocusable()) InputRegisterFocusable(view, state_ == CONTROL_NORMAL);
+  if (view != nullptr && view->GetFocusable()) GetInputManager().RegisterFocusable(view, state_ == CONTROL_NORMAL);
 }
 
 void CControl::InvokeCallback(WIDGET_EVENT* event, void* parameter) {
@@ -179,21 +182,21 @@ void CControl::InvokeCallback(WIDGET_EVENT* event, void* parameter) {
 
 // Keys and focus order ------------------------------------------------------------------------
 
-CHAR16 CControl::GetKeyChar() const { return InputCurrentKey().UnicodeChar; }
-UINT16 CControl::GetKeyScanCode() const { return InputCurrentKey().ScanCode; }
+CHAR16 CControl::GetKeyChar() const { return GetInputManager().CurrentKey().UnicodeChar; }
+UINT16 CControl::GetKeyScanCode() const { return GetInputManager().CurrentKey().ScanCode; }
 
 const KEY_RECORD* CControl::GetKeyData(bool keyCodeOnly) const {
-  if (keyCodeOnly && !InputKeyCodeProtocolInUse()) return nullptr;
-  return &InputCurrentKey();
+  if (keyCodeOnly && !GetInputManager().KeyCodeInputInUse()) return nullptr;
+  return &GetInputManager().CurrentKey();
 }
 
-void CControl::NavigateFocus(UINT32 kind, CViewElement** out) { InputNavigateFocus(kind, out); }
-void CControl::ReorderFocusRun(std::span<CViewElement* const> views) { InputReorderFocusRun(views); }
+void CControl::NavigateFocus(UINT32 kind, CViewElement** out) { GetInputManager().NavigateFocus(kind, out); }
+void CControl::ReorderFocusRun(std::span<CViewElement* const> views) { GetInputManager().ReorderFocusRun(views); }
 void CControl::InsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
-  InputInsertFocusRun(anchor, views);
+  GetInputManager().InsertFocusRun(anchor, views);
 }
 void CControl::RemoveFocusRun(CViewElement* anchor, std::span<CViewElement* const> views) {
-  InputRemoveFocusRun(anchor, views);
+  GetInputManager().RemoveFocusRun(anchor, views);
 }
 
 // Looks ---------------------------------------------------------------------------------------------
@@ -310,7 +313,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
     StorePayload(&imagePayloads_[slot], attribute.Value(), attribute.Length);
     // The payload names a firmware-volume image file by its GUID.
     if (imagePayloads_[slot] != nullptr)
-      ViewSetImageFromCache(GetView(), static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
+      GetView()->SetImageFromCache(static_cast<const EFI_GUID*>(imagePayloads_[slot]), 0);
     return;
   }
   for (const IMAGE_ATTRIBUTE& entry : kShownImageAttributes) {
@@ -337,7 +340,7 @@ void CControl::ApplyImageAttribute(const ATTRIBUTE_RECORD& attribute) {
 
 void CControl::ShowImageReference(UINT32 index) {
   const IMAGE_REFERENCE& reference = imageReferences_[index];
-  if (reference.Id != 0 && reference.Guid != nullptr) ViewSetImageFromCache(GetView(), reference.Guid, reference.Id);
+  if (reference.Id != 0 && reference.Guid != nullptr) GetView()->SetImageFromCache(reference.Guid, reference.Id);
 }
 
 // A zeroed copy, long enough to be read as a GUID and terminated as a text.

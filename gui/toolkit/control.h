@@ -249,6 +249,7 @@ class CControl : public CUiElement, public CAnimationTarget {
   bool selected_ = false;
   void* bindingData_ = nullptr;
   UINT32 valueType_ = 0;
+  UINT32 boundType_ = 0;  // the value type when the bound value was bound
   UINT32 valueKind_ = 0;
   WIDGET_CALLBACK callback_ = nullptr;
   void* boundValue_ = nullptr;

@@ -28,7 +28,6 @@
 #include "gui/toolkit/pointer_router.h"
 #include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/screen_backing_store.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/text_element.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/widget_factory.h"
@@ -41,8 +40,6 @@
 
 EFI_GRAPHICS_OUTPUT_PROTOCOL* gUiGraphicsOutput = nullptr;
 CONSOLE_READY_PROTOCOL* gPointerSource = nullptr;
-FONT_RESOURCE* gFontTable = nullptr;
-UINT16 gFontCount = 0;
 UINT8 gUiCoreBuilt = 0;
 UINT8 gBoardItemFlag = 0;
 UINT8 gPlatformLangCache[kLanguageCodeBytes] = {};
@@ -74,8 +71,8 @@ constexpr UINT16 kBootMenuTitleStringId = 0x4E;
 constexpr UINT16 kBootMenuLegendStringId = 0x52;
 constexpr UINT16 kNoBootList = 0xFFFF;
 
-const EFI_GUID kFontFiles[kFontSlots] = {FRONT_END_RESOURCE_FILE_1, FRONT_END_RESOURCE_FILE_2,
-                                         FRONT_END_RESOURCE_FILE_3};
+const EFI_GUID kFontFiles[kFontTableSlots] = {FRONT_END_RESOURCE_FILE_1, FRONT_END_RESOURCE_FILE_2,
+                                              FRONT_END_RESOURCE_FILE_3};
 
 UI_ITEM_DESC gRootPageDescriptor = {};
 CPointerSourceAdapter* gAdapter = nullptr;
@@ -219,13 +216,16 @@ void BuildTooltipAndCursor() {
   cursor->SetHitTestable(false);
   cursor->SetImageFromCache(&FRONT_END_IMAGE_FILE, IMG_POINTER);
   GetRenderManager().SetTooltipView(tooltip->GetView());
-  SetCursorView(cursor);
+  GetRenderManager().SetCursorView(cursor);
 }
 
 void StartRendering() {
   CRenderManager& render = GetRenderManager();
   render.StartScreen(GetRootViewHolder()->TopLevelView, gUiGraphicsOutput);
-  MoveCursorView(gScreenWidth / 2, gScreenHeight / 2);
+  if (CViewElement* cursor = render.GetCursorView()) {
+    cursor->SetX(gScreenWidth / 2);
+    cursor->SetY(gScreenHeight / 2);
+  }
   GetPointerEventRouter().SetHitTestRoot(GetRootViewHolder()->GetView());
 }
 
@@ -450,7 +450,7 @@ EFI_STATUS FrontEnd::SelectGraphicsMode(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics) 
 }
 
 EFI_STATUS UiLoadResources() {
-  gFontTable = static_cast<FONT_RESOURCE*>(PoolAllocZeroed(kFontSlots * sizeof(FONT_RESOURCE)));
+  gFontTable = static_cast<FONT_RESOURCE*>(PoolAllocZeroed(kFontTableSlots * sizeof(FONT_RESOURCE)));
   gFontCount = 0;
   if (gFontTable == nullptr) return EFI_SUCCESS;
   for (const EFI_GUID& file : kFontFiles) {

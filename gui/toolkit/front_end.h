@@ -8,20 +8,10 @@
 #pragma once
 
 #include "core/variables/setup_front_end.h"
+#include "gui/toolkit/font_table.h"
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/page_node.h"
 #include "uefi/platform/console_ready.h"
-
-class SkTypeface;
-class SkStreamAsset;
-
-// One font of the session, from the RAW section of a firmware file.
-struct FONT_RESOURCE {
-  EFI_GUID File;
-  UINT8* Data;            // pool copy of the section; the stream reads it in place
-  SkTypeface* Typeface;   // one reference, the table's
-  SkStreamAsset* Stream;  // owned by the typeface
-};
 
 // The three font files, in table order. Text elements pick the face of their font key and fall
 // back to the first entry.
@@ -31,7 +21,6 @@ constexpr EFI_GUID FRONT_END_RESOURCE_FILE_2 = {
     0x5C617E2E, 0xB148, 0x41C2, {0xA6, 0xBA, 0x88, 0x6B, 0xC6, 0xA0, 0x94, 0x20}};
 constexpr EFI_GUID FRONT_END_RESOURCE_FILE_3 = {
     0xF1D5B606, 0xABF8, 0x4DD1, {0x93, 0xF3, 0x16, 0x5E, 0xFB, 0x07, 0xC8, 0xA1}};
-constexpr UINT16 kFontSlots = 3;
 
 // SIBoardItemControl: the board's switches for the front end's pages.
 constexpr EFI_GUID BOARD_ITEM_CONTROL_GUID = {
@@ -47,8 +36,6 @@ constexpr const CHAR16 kCheckFavDelAllName[] = u"CheckFavDelAll";
 // The session's globals.
 extern EFI_GRAPHICS_OUTPUT_PROTOCOL* gUiGraphicsOutput;
 extern CONSOLE_READY_PROTOCOL* gPointerSource;
-extern FONT_RESOURCE* gFontTable;
-extern UINT16 gFontCount;
 extern UINT8 gUiCoreBuilt;
 extern UINT8 gBoardItemFlag;
 constexpr UINTN kLanguageCodeBytes = 20;

@@ -79,9 +79,11 @@ const SkBitmap* CImageCache::GetFromPixels(const void* pixels, UINTN length, INT
   const UINTN capacity = static_cast<UINTN>(width) * static_cast<UINTN>(height) * kBytesPerPixel;
   bitmap->eraseColor(0);
   std::memcpy(bitmap->getPixels(), pixels, length < capacity ? length : capacity);
+  // Views may still show the key's bitmap: it takes the new pixels and stays the same object.
   if (auto found = byGuid_.find(key); found != byGuid_.end()) {
-    delete found->second;
-    found->second = bitmap;
+    found->second->swap(*bitmap);
+    delete bitmap;
+    return found->second;
   } else {
     byGuid_.emplace(key, bitmap);
   }

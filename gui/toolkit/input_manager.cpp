@@ -1,8 +1,9 @@
 #include "gui/toolkit/input_manager.h"
 
 #include "core/hooks/hooks.h"
+#include "gui/toolkit/event_listener_node.h"
 #include "gui/toolkit/pointer_router.h"
-#include "gui/toolkit/standin_render.h"
+#include "gui/toolkit/render_manager.h"
 #include "gui/toolkit/time_base.h"
 #include "gui/toolkit/view_element.h"
 #include "runtime/efi_globals.h"
@@ -70,7 +71,7 @@ void CInputManager::RunMainLoop() {
     RunPaintAndInputSteps();
     if (mainLoopSteps_.ApplyPageRebuild != nullptr) mainLoopSteps_.ApplyPageRebuild();
     if (mainLoopSteps_.ApplyPackageNotifications != nullptr) mainLoopSteps_.ApplyPackageNotifications();
-    FlushDirtyObjectList();
+    GetDirtyObjectList().Flush();
     if (pointerSource_ != nullptr) pointerSource_->OnMainLoopPass();
   } while (!exit_);
 }
@@ -83,7 +84,7 @@ void CInputManager::RunModalLoop() {
   ++modalDepth_;
   for (;;) {
     RunPaintAndInputSteps();
-    FlushDirtyObjectList();
+    GetDirtyObjectList().Flush();
     if (gUiModalExitRequest == 1) modalExit_ = true;
     if (modalExit_ || presetExit) break;
   }
@@ -276,7 +277,15 @@ void CInputManager::PollPointer() {
   pointerX_ = state.X;
   pointerY_ = state.Y;
   DispatchButtons(state);
-  MoveCursorView(pointerX_, pointerY_);
+  MoveCursorView();
+}
+
+// The pointer image follows the pointer; nothing moves before the front end made one.
+void CInputManager::MoveCursorView() {
+  CViewElement* cursor = GetRenderManager().GetCursorView();
+  if (cursor == nullptr) return;
+  cursor->SetX(pointerX_);
+  cursor->SetY(pointerY_);
 }
 
 void CInputManager::ReleasePointerCaptures() {

@@ -42,16 +42,16 @@ class CKeyListener {
   virtual void OnKey(UINT32 action) = 0;
   virtual void AddView(CViewElement* view, bool enabled) { (void)view, (void)enabled; }
   virtual void FocusFirstEnabled() {}
-  // Makes sure an enabled view holds the focus: keeps it, or focuses the first enabled one.
-  virtual void EnsureFocus() {}
   virtual void Clear() {}
   virtual void SetFocus(CViewElement* view) { (void)view; }
-  // Answers a focus query (the kinds of CFocusList::Navigate); out stays when none qualifies.
-  virtual void Navigate(UINT32 kind, CViewElement** out) { (void)kind, (void)out; }
+  // Makes sure an enabled view holds the focus: keeps it, or focuses the first enabled one.
+  virtual void EnsureFocus() {}
   // Runs of views in the focus order (the kinds of CFocusList's runs).
   virtual void ReorderRun(std::span<CViewElement* const> views) { (void)views; }
   virtual void InsertRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
   virtual void RemoveRun(CViewElement* anchor, std::span<CViewElement* const> views) { (void)anchor, (void)views; }
+  // Answers a focus query (the kinds of CFocusList::Navigate); out stays when none qualifies.
+  virtual void Navigate(UINT32 kind, CViewElement** out) { (void)kind, (void)out; }
   // The view is being destroyed: keep no pointer to it.
   virtual void ForgetView(CViewElement* view) { (void)view; }
 
@@ -184,6 +184,7 @@ class CInputManager {
   void ClearFocus();
   void SetFocus(CViewElement* view);
   void EnsureFocus();
+  // Asks every key listener; out stays when none has an answer.
   void NavigateFocus(UINT32 kind, CViewElement** out);
   void ReorderFocusRun(std::span<CViewElement* const> views);
   void InsertFocusRun(CViewElement* anchor, std::span<CViewElement* const> views);
@@ -209,6 +210,7 @@ class CInputManager {
  private:
   friend CInputManager& GetInputManager();
   CInputManager();
+  void MoveCursorView();
 
   struct PERIODIC_TIMER {
     CTimerClient* Client;  // null for a free slot

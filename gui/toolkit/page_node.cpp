@@ -6,10 +6,10 @@
 #include "core/support/pool.h"
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/render_manager.h"
-#include "gui/toolkit/standin_input.h"
 #include "gui/toolkit/control_mirror.h"
 #include "gui/toolkit/page_events.h"
 #include "gui/toolkit/page_services.h"
+#include "gui/toolkit/time_base.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/toolkit/view_timer.h"
@@ -145,8 +145,8 @@ bool IsFocusableNode(const PAGE_NODE* node) {
 
 // Rebuilds the node's widgets from scratch: the old ones leave the view tree.
 void RebuildNodeWidgets(PAGE_NODE* node) {
-  if (gUiPageIsNew == 0) InputClearFocus();
-  InputClearHover();
+  if (gUiPageIsNew == 0) GetInputManager().ClearFocus();
+  GetInputManager().ClearHover();
   PageNodeDestroyWidgets(node);
   PageNodeCreateWidgets(node);
   PageNodeApplyPass(node, PASS_ATTRIBUTES);
@@ -195,7 +195,7 @@ void HideTooltip() {
 void FollowWithPageTimer(PAGE_NODE* tree) {
   CViewElement* view = PageNodeView(tree);
   if (view == nullptr) return;
-  CViewTimerService* timers = GetViewTimerService(InputNowMs());
+  CViewTimerService* timers = GetViewTimerService(TimeNowMs());
   if (PageTimerHandle == kNoTimerHandle || !timers->ViewTimer(PageTimerHandle).Active) {
     PageTimerHandle = timers->AddViewTimer(view, kPageTimerTicks, 0);
   } else if (tree != gUiLastShownTree || timers->ViewTimer(PageTimerHandle).View != view) {
@@ -379,17 +379,17 @@ void UiShowPage(PAGE_NODE* tree, void* focusItemData) {
     gUiPageIsNew = tree->Data != gUiLastShownData ? 1 : 0;
   }
   if (gUiPageIsNew != 0) {
-    InputReleasePointerCaptures();
-    InputClearFocus();
+    GetInputManager().ReleasePointerCaptures();
+    GetInputManager().ClearFocus();
   }
 
   PageNodeRefresh(tree);
   FollowWithPageTimer(tree);
   if (focusItemData != nullptr) {
     PAGE_NODE* focus = PageNodeFindByData(focusItemData, tree);
-    if (focus != nullptr && focus->Widget != nullptr) InputSetFocus(focus->Widget->GetView());
+    if (focus != nullptr && focus->Widget != nullptr) GetInputManager().SetFocus(focus->Widget->GetView());
   }
-  InputEnsureFocus();
+  GetInputManager().EnsureFocus();
 
   CViewElement* view = PageNodeView(tree);
   if (shown != nullptr && gUiPageIsNew != 0 && view != nullptr) view->InvalidateArea();

@@ -94,8 +94,8 @@ void CRenderManager::StopScreen() {
 }
 
 void CRenderManager::RegisterEventHooks() {
-  if (repaintHook_ == kNoEventHook) repaintHook_ = InputAddEventHook(this, EVENT_HOOK_REPAINT, 0);
-  if (flushHook_ == kNoEventHook) flushHook_ = InputAddEventHook(this, EVENT_HOOK_FLUSH, 0);
+  if (repaintHook_ == kNoEventHookSlot) repaintHook_ = GetInputManager().AddEventHook(this, EVENT_HOOK_REPAINT, 0);
+  if (flushHook_ == kNoEventHookSlot) flushHook_ = GetInputManager().AddEventHook(this, EVENT_HOOK_FLUSH_DIRTY, 0);
 }
 
 UI_RECT CRenderManager::ScreenBounds() const {
@@ -124,7 +124,7 @@ void CRenderManager::AddDirtyArea(const UI_RECT& area) {
   Merge(onScreen);
   if (!flushPending_) {
     flushPending_ = true;
-    InputSetDirtyPending();
+    GetInputManager().RequestDirtyFlush();
   }
 }
 
@@ -167,7 +167,7 @@ void CRenderManager::InvalidateScreen() {
   dirtyRects_.push_back(ScreenBounds());
   if (!flushPending_) {
     flushPending_ = true;
-    InputSetDirtyPending();
+    GetInputManager().RequestDirtyFlush();
   }
 }
 
@@ -175,7 +175,7 @@ void CRenderManager::RequestRepaint(CViewElement* view) {
   view->NotifyContentChanged();
   if (repaintRequested_) return;
   repaintRequested_ = true;
-  InputSetRepaintPending();
+  GetInputManager().RequestRepaintPass();
 }
 
 void CRenderManager::ClearDirty() {
@@ -189,7 +189,7 @@ void CRenderManager::ClearDirty() {
 void CRenderManager::OnEvent(UINT32 kind, UINT32 parameter) {
   (void)parameter;
   if (kind == EVENT_HOOK_REPAINT) Render();
-  if (kind == EVENT_HOOK_FLUSH) Flush();
+  if (kind == EVENT_HOOK_FLUSH_DIRTY) Flush();
 }
 
 void CRenderManager::Render() {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "gui/toolkit/standin_event_hooks.h"
+#include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/toolkit/view_surface.h"
 #include "uefi/protocol/graphics_output.h"
@@ -76,10 +76,8 @@ class CRenderManager final : public CEventHook {
   std::vector<UI_RECT> dirtyRects_;
   bool repaintRequested_ = false;
   bool flushPending_ = false;
-  UINT32 repaintHook_ = kNoEventHook;
-  UINT32 flushHook_ = kNoEventHook;
-
-  static constexpr UINT32 kNoEventHook = 0xFFFFFFFFu;
+  UINT32 repaintHook_ = kNoEventHookSlot;
+  UINT32 flushHook_ = kNoEventHookSlot;
 };
 
 CRenderManager& GetRenderManager();

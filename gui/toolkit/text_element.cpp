@@ -5,7 +5,7 @@
 #include "SkTypeface.h"
 #include "core/support/pool.h"
 #include "core/support/wide_string.h"
-#include "gui/toolkit/front_end.h"
+#include "gui/toolkit/font_table.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"
 

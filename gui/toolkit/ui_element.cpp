@@ -26,9 +26,9 @@ CUiElement::CUiElement(CViewElement* parent) {
   auto* view = new CViewElement(parent);
   view->SetOwner(this);
   if (parent != nullptr) parent->NotifyLayoutChildAdded(view);
-  dragTracker_.Target = view;
-  resizeTracker_.Target = view;
-  flingAnimator_.Target = view;
+  dragTracker_.SetTarget(view);
+  resizeTracker_.SetTarget(view);
+  flingAnimator_.SetTarget(view);
 
   clientView_ = new CViewElement(view);
   clientView_->SetClipChildren(true);
@@ -37,7 +37,7 @@ CUiElement::CUiElement(CViewElement* parent) {
   view->SetDrawsContent(true);
 }
 
-CUiElement::~CUiElement() { flingAnimator_.Glide.Running = false; }
+CUiElement::~CUiElement() = default;
 
 void CUiElement::SetClientInsets(INT32 x, INT32 y) {
   clientInsetX_ = x;

@@ -6,8 +6,15 @@
 // and child controls go.
 #pragma once
 
-#include "gui/toolkit/standin_trackers.h"
+#include "gui/toolkit/animation.h"
+#include "gui/toolkit/trackers.h"
 #include "gui/toolkit/ui_object.h"
+
+// What a caller learns of the element's drag: whether it is following the pointer, and what.
+struct DRAG_STATE {
+  bool Active;
+  CViewElement* Target;
+};
 
 class CUiElement : public CUiObject {
  public:
@@ -22,8 +29,10 @@ class CUiElement : public CUiObject {
   void OnWidthChanged() override;
   void OnHeightChanged() override;
 
-  // A copy of the drag tracker; callers test whether it is tracking.
-  virtual void GetDragState(CDragTracker* out) const { *out = dragTracker_; }
+  // The drag tracker's state; callers test whether it is tracking.
+  virtual void GetDragState(DRAG_STATE* out) const {
+    *out = DRAG_STATE{dragTracker_.IsActive(), dragTracker_.GetTarget()};
+  }
 
   CViewElement* GetClientView() const { return clientView_; }
   INT32 GetClientInsetX() const { return clientInsetX_; }

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 
+#include "tests/platform/platform.h"
 #include "update/net/http.h"
 #include "update/update_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Platform platform;  // the UEFI services, for the whole run
   HTTP_CONTEXT context = {};
   UPDATE_INDEX_ENTRY* entries = nullptr;
   AnalyzeIdx(&context, reinterpret_cast<const CHAR8*>(data), size, &entries);

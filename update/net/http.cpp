@@ -21,6 +21,7 @@ UINT64 gProgressReceived;
 // The response header as it arrives, for a header that spans segments.
 UINT8 gHeader[kHeaderBufferSize];
 volatile UINT8 gIdleFlag;
+void (*gReceiveListener)();
 
 void EFIAPI OnConnect(EFI_EVENT, void* context) { static_cast<HTTP_SESSION*>(context)->ConnectFlag = 1; }
 void EFIAPI OnTransmit(EFI_EVENT, void* context) { static_cast<HTTP_SESSION*>(context)->TxFlag = 1; }
@@ -394,6 +395,8 @@ EFI_STATUS EFIAPI GetProgress(void* This, UINT64* Total, UINT64* Received) {
   return EFI_SUCCESS;
 }
 
+void HttpSetReceiveListener(void (*Listener)()) { gReceiveListener = Listener; }
+
 EFI_STATUS HTTP_GET(HTTP_CONTEXT* Context, const CHAR8* Host, const CHAR8* Path) {
   HTTP_SESSION* const session = Context->Session;
   UINTN length = 0;
@@ -432,6 +435,7 @@ EFI_STATUS HTTP_RecieveFile(HTTP_CONTEXT* Context, HTTP_SESSION* Session, void**
     const UINTN length = Session->RxData.FragmentTable[0].FragmentLength;
     Session->ReceiveBuffer[length <= kHttpReceiveBufferSize ? length : kHttpReceiveBufferSize] = 0;
     status = TakeSegment(&response, Session->ReceiveBuffer, length <= kHttpReceiveBufferSize ? length : 0);
+    if (gReceiveListener != nullptr) gReceiveListener();
     if (status != EFI_SUCCESS || Complete(response)) break;
     status = ArmReceive(Session);
     if (status == EFI_CONNECTION_FIN) break;

@@ -88,6 +88,10 @@ extern const NET_HTTP_PROTOCOL gNetHttpProtocolTemplate;
 // when no body is being received. The member of the download protocol.
 EFI_STATUS EFIAPI GetProgress(void* This, UINT64* Total, UINT64* Received);
 
+// Called at the caller's TPL after each segment of a response body is taken, so that the
+// caller can show progress while the body arrives; null for none.
+void HttpSetReceiveListener(void (*Listener)());
+
 // Sends one GET for Path on the connection (opened once more when the server has closed it
 // while idle); 0 when the request was handed to TCP4, else kHttpFailure.
 EFI_STATUS HTTP_GET(HTTP_CONTEXT* Context, const CHAR8* Host, const CHAR8* Path);

@@ -76,7 +76,8 @@ TEST(BoundValue, OtherTypesShowAsTheTableSays) {
   EXPECT_EQ(TextOf(&on, VALUE_BOOLEAN, 0), u"1");
   EXPECT_EQ(TextOf(&off, VALUE_BOOLEAN, 0), u"0");
   EXPECT_EQ(TextOf(u"Fast", VALUE_OPTION_TEXT, 0), u"Fast");
-  EXPECT_EQ(TextOf(&on, 117, 0), u"<null>");
+  EXPECT_EQ(TextOf(u"1450 RPM", VALUE_MONITOR_TEXT, 0), u"1450 RPM");
+  EXPECT_EQ(TextOf(&on, 118, 0), u"<null>");
 }
 
 TEST(BoundValue, TextsReadBackByBase) {

@@ -6,29 +6,75 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "SkBitmap.h"
 #include "SkCanvas.h"
 #include "core/support/pool.h"
-#include "gui/toolkit/focus_list.h"
-#include "gui/toolkit/standin_render.h"
 #include "gui/toolkit/bound_value.h"
+#include "gui/toolkit/focus_list.h"
+#include "gui/toolkit/image_cache.h"
+#include "gui/toolkit/image_resource.h"
+#include "gui/toolkit/render_manager.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
+#include "tests/host/textui/logo/logo_images.h"
 #include "tests/platform/platform.h"
 
 namespace {
 
 constexpr EFI_GUID kImageFile = {0x0D0E0F10, 0x1112, 0x1314, {0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C}};
 
+// Serves one picture for every image that is asked for and remembers what was asked, so that a
+// view's image can be traced back to its (file, id).
+struct SERVED_IMAGE {
+  EFI_GUID File;
+  UINT16 Id;
+};
+std::vector<SERVED_IMAGE> gServed;
+std::vector<UINT8> gPicture;
+
+EFI_STATUS EFIAPI ServeImage(const EFI_GUID* file, UINT32 id, void** data, UINTN* size) {
+  gServed.push_back({*file, static_cast<UINT16>(id)});
+  *data = gPicture.data();
+  *size = gPicture.size();
+  return EFI_SUCCESS;
+}
+
+IMAGE_RESOURCE_PROTOCOL gImageResource = {{}, nullptr, ServeImage, nullptr, nullptr};
+
 struct ControlScreen {
   Platform platform;
+  EFI_HANDLE resources = InstallResources(platform);
   CViewElement* screen = MakeScreen();
   NotifiedOwner* owner = NotifiedOwner::Make(screen);
   CViewElement* holder = MakeView(owner->GetView(), 0, 0, 400, 400);  // an ownerless view between
   TestControl* control = TestControl::Make(holder);
 
-  ~ControlScreen() { screen->Release(); }
+  ~ControlScreen() {
+    screen->Release();
+    DestroyImageCache();
+  }
+  static EFI_HANDLE InstallResources(Platform& platform) {
+    gServed.clear();
+    gPicture = ReadLogoImage("rgb24.bmp");
+    EFI_HANDLE handle = nullptr;
+    platform.Handles().Install(&handle, &IMAGE_RESOURCE_PROTOCOL_GUID, EFI_NATIVE_INTERFACE, &gImageResource);
+    return handle;
+  }
   CViewElement* View() const { return control->GetView(); }
 };
+
+// The (file, id) whose picture the view shows; false when it shows none.
+bool ViewShownImage(const CViewElement* view, EFI_GUID* guid, UINT16* id) {
+  if (view->GetImage() == nullptr) return false;
+  for (const SERVED_IMAGE& served : gServed) {
+    if (GetImageCache()->GetByResource(&served.File, served.Id) != view->GetImage()) continue;
+    *guid = served.File;
+    *id = served.Id;
+    return true;
+  }
+  return false;
+}
 
 void AddWord(ATTRIBUTE_RECORD** list, UINT32 id, UINT32 value) { PageNodeAddAttribute(list, id, 4, &value); }
 void AddShort(ATTRIBUTE_RECORD** list, UINT32 id, UINT16 value) { PageNodeAddAttribute(list, id, 2, &value); }
@@ -151,9 +197,8 @@ void IgnoreEvent(void*, WIDGET_EVENT*, void*) {}
 
 TEST(Control, TheCursorShowsWhenThePointerIsOverAnActiveItem) {
   ControlScreen s;
-  CRootViewHolder* holder = GetRootViewHolder();
   NotifiedOwner* cursor = NotifiedOwner::Make(s.screen);
-  holder->CursorImage = cursor;
+  GetRenderManager().SetCursorView(cursor->GetView());
   EFI_GUID guid{};
   UINT16 id = 0;
 
@@ -179,7 +224,7 @@ TEST(Control, TheCursorShowsWhenThePointerIsOverAnActiveItem) {
   s.control->OnPointerEnter(0, 0, 0, nullptr);
   ViewShownImage(cursor->GetView(), &guid, &id);
   EXPECT_EQ(id, kCursorImageNormal);
-  holder->CursorImage = nullptr;
+  GetRenderManager().SetCursorView(nullptr);
   FreeRootViewHolder();
 }
 
@@ -237,14 +282,13 @@ TEST(Control, ImagesShowInListOrderAndTheLastOneWins) {
   PageNodeAddAttribute(&list, ATTR_IMAGE_GUID_0, sizeof(kImageFile), &kImageFile);
   s.control->ApplyAttributes(list);
   ViewShownImage(s.View(), &guid, &id);
-  EXPECT_EQ(std::memcmp(&guid, &kImageFile, sizeof(guid)), 0);
-  EXPECT_EQ(id, 0x0A02);
+  EXPECT_EQ(id, 0x0A02);  // the cache keeps resource images by id, whatever their file
 
-  // A file-volume image by GUID payload shows with id 0 and keeps a zeroed copy.
+  // A GUID payload names a firmware-volume file, which no volume here holds: nothing shows, and
+  // the control keeps its own copy of the payload.
   PageNodeAddAttribute(&list, ATTR_IMAGE_HOVER, sizeof(kImageFile), &kImageFile);
   s.control->ApplyAttributes(list);
-  ViewShownImage(s.View(), &guid, &id);
-  EXPECT_EQ(id, 0);
+  EXPECT_EQ(s.View()->GetImage(), nullptr);
   const void* payload = s.control->AttributePayload(ATTR_IMAGE_HOVER);
   ASSERT_NE(payload, nullptr);
   EXPECT_NE(payload, FindAttribute(list, ATTR_IMAGE_HOVER)->Value());
@@ -259,8 +303,7 @@ TEST(Control, ImagesShowInListOrderAndTheLastOneWins) {
   EXPECT_EQ(s.control->ImageReference(7).Id, 77);
   EXPECT_EQ(reinterpret_cast<const UINT8*>(s.control->ImageReference(7).Guid)[CControl::kImageGuidBufferBytes - 1],
             0x5A);
-  ViewShownImage(s.View(), &guid, &id);
-  EXPECT_EQ(id, 0);  // still the hover payload's
+  EXPECT_EQ(s.View()->GetImage(), nullptr);  // still the hover payload's
   FreePropertyList(&list);
 }
 
@@ -302,6 +345,20 @@ TEST(Control, OwnsItsValueDescriptorAndPayloadsAndFreesThemAll) {
   s.holder->RemoveChild(s.View());
   EXPECT_TRUE(destroyed);
   EXPECT_TRUE(s.platform.Memory().LiveBlocks(mark).empty()) << s.platform.Memory().DescribeLive(mark);
+}
+
+TEST(Control, APasswordBoundAsSuchIsWipedWhateverTheTypeBecomes) {
+  ControlScreen s;
+  const CHAR16 secret[] = u"Zq8#secret";
+  const auto bytes = std::span(reinterpret_cast<const UINT8*>(secret), sizeof(secret) - sizeof(CHAR16));
+  void* value = nullptr;
+  TextToBoundValue(secret, &value, VALUE_PASSWORD, 0);
+  ASSERT_NE(value, nullptr);
+  s.control->SetValueType(VALUE_PASSWORD);
+  s.control->Bind(value, sizeof(secret));
+  s.control->SetValueType(VALUE_TEXT);
+  s.control->Bind(PoolAllocZeroed(8), 8);
+  EXPECT_FALSE(s.platform.Memory().Holds(bytes));
 }
 
 TEST(Control, WithoutPoolMemoryAControlStillWorksAndShowsNoImage) {
@@ -401,7 +458,7 @@ TEST(Control, ElementPaintsItsBoxAndAPressClimbsWhenNothingIsEnabled) {
   // No drag, resize or fling: the press reaches the nearest owner above.
   s.control->OnPointerDown(5, 5, 1, s.View());
   EXPECT_EQ(s.owner->Presses, 1);
-  CDragTracker drag;
+  DRAG_STATE drag{};
   s.control->DragEnabled = true;
   s.control->OnPointerDown(5, 5, 1, s.View());
   s.control->GetDragState(&drag);

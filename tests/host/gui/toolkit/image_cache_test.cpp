@@ -135,7 +135,7 @@ TEST(CImageCache, PixelsReplaceTheBitmapOfTheirKeyAndStayWithinIt) {
   const std::vector<UINT32> green(16, 0xFF00FF00u);
   const SkBitmap* second = cache->GetFromPixels(green.data(), green.size() * 4, 2, 1, kFileA);
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  EXPECT_EQ(second, first);  // views that show the key keep a live bitmap
   EXPECT_EQ(second->height(), 1);
   EXPECT_EQ(*second->getAddr32(1, 0), 0xFF00FF00u);
 

@@ -11,8 +11,8 @@
 #include "gui/toolkit/control_mirror.h"
 #include "gui/toolkit/focus_list.h"
 #include "gui/toolkit/page_events.h"
+#include "gui/toolkit/page_services.h"
 #include "gui/toolkit/pointer_router.h"
-#include "gui/toolkit/standin_input.h"
 #include "gui/toolkit/view_timer.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
 #include "tests/platform/platform.h"
@@ -54,11 +54,10 @@ constexpr WIDGET_CLASS kTestClasses[] = {
     {WIDGET_SETUP_PAGE, Construct<TestContainer>},     {WIDGET_VERTICAL_LIST, Construct<RecordingContainer>},
 };
 
-// The page root view as the front-end start leaves it, and a focus list.
+// The page root view as the front-end start leaves it, and the pointer router's focus list.
 struct PageScreen {
   Platform platform;
   CViewElement* screen = MakeScreen();
-  // The focus list that the pointer router keeps with the input manager.
   CFocusList& focus = *GetPointerEventRouter().GetFocusList();
 
   PageScreen() {
@@ -381,9 +380,9 @@ TEST(PageNode, KeysAndPressesOnARowReachItsList) {
 
   // The first row holds the focus: Down and Tab become notifications for the list, Enter is
   // not the row's to take and climbs to the list itself.
-  InputDispatchAction(4);
-  InputDispatchAction(7);
-  InputDispatchAction(9);
+  GetInputManager().DispatchAction(4);
+  GetInputManager().DispatchAction(7);
+  GetInputManager().DispatchAction(9);
   // A press on the second row, which handles none, climbs to the list unchanged.
   rows[1]->Widget->GetView()->OnPointerDown(3, 4, 1, rows[1]->Widget->GetView());
   EXPECT_EQ(container->Log,

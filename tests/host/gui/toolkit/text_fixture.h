@@ -12,7 +12,7 @@
 #include "SkSurface.h"
 #include "SkTypeface.h"
 #include "gui/toolkit/builtin_font.h"
-#include "gui/toolkit/front_end.h"
+#include "gui/toolkit/font_table.h"
 #include "gui/toolkit/ui_scale.h"
 #include "tests/platform/platform.h"
 

@@ -1,0 +1,4 @@
+#include "gui/toolkit/font_table.h"
+
+FONT_RESOURCE* gFontTable = nullptr;
+UINT16 gFontCount = 0;
