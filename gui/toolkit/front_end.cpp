@@ -461,12 +461,15 @@ EFI_STATUS UiLoadResources() {
       FreePool(data);
       continue;
     }
+    // The typeface owns the stream from here on, and deletes it itself when the font is refused.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     auto* stream = new SkMemoryStream(data, size, false);
     SkTypeface* face = SkTypeface::CreateFromStream(stream);
     if (face == nullptr) {
       FreePool(data);
       continue;
     }
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     gFontTable[gFontCount++] = FONT_RESOURCE{file, static_cast<UINT8*>(data), face, stream};
   }
   return EFI_SUCCESS;
