@@ -5,13 +5,9 @@
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/platform/console_ready.h"  // the graphical front end takes its pointer from it
 #include "uefi/protocol/console_control.h"
 #include "uefi/protocol/graphics_output.h"
-
-// The platform's console-ready protocol; the graphical front end later takes its pointer input
-// from it.
-constexpr EFI_GUID CONSOLE_READY_PROTOCOL_GUID = {
-    0xC7A7030C, 0xC3D8, 0x45EE, {0xBE, 0xD9, 0x5D, 0x9E, 0x76, 0x76, 0x29, 0x53}};
 
 namespace ConsoleArrival {
 constexpr UINT32 GraphicsOutput = 0x01;

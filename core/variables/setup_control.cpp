@@ -1,7 +1,6 @@
 #include "core/variables/setup_control.h"
 
 #include "core/browser/browser_context.h"
-#include "core/browser/front_end.h"
 #include "core/forms/app_data.h"
 #include "core/forms/app_tables.h"
 #include "core/forms/records.h"

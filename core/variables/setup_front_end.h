@@ -1,11 +1,34 @@
-// What the setup core needs from the front end above it, which defines it: the graphics mode,
-// the page trees and the exit dialogs (a session itself starts through core/browser/front_end.h).
-// The core calls these while it carries out the user's and the drivers' requests; it never draws
-// a page itself.
+// What the setup core needs from the graphical front end above it: a setup session, the
+// graphics mode, the page trees and the exit dialogs. The core calls these while it carries out
+// the user's and the drivers' requests; it never draws a page itself.
+//
+// The session's own calls go through SETUP_FRONT_END, which the driver installs when it starts,
+// so that the setup core links without the front end's drawing libraries; the page functions
+// are defined by the pages.
 #pragma once
 
 #include "uefi/base.h"
 #include "uefi/protocol/graphics_output.h"
+#include "uefi/system_table.h"
+
+struct SETUP_FRONT_END {
+  EFI_STATUS (*Start)(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable);
+  EFI_STATUS (*EnterGraphicalSetup)();
+  EFI_STATUS (*SelectGraphicsMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics);
+  EFI_STATUS (*ConfirmPageAction)();
+  void (*RebindDynamicPages)();
+};
+// Null while the driver has no front end; each call below then does nothing and says so.
+extern const SETUP_FRONT_END* gSetupFrontEnd;
+
+// Runs a whole setup session on the screen and returns when the user left it. EFI_NOT_FOUND,
+// and no session, without a screen or a pointer source; the status of a first entry whose
+// tables could not be built; otherwise EFI_SUCCESS (unless a setting reset the platform).
+// EFI_UNSUPPORTED, with a line in the debug log, without a front end.
+EFI_STATUS UiStartFrontEnd(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE* systemTable);
+// Enters the graphical setup of a running session: the first entry builds the setup core's
+// tables; then the start page. The front end's own pages re-enter it too.
+EFI_STATUS UiEnterGraphicalSetup();
 
 // The page number the front end shows.
 extern UINTN gUiCurrentPage;

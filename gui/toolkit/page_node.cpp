@@ -4,9 +4,11 @@
 
 #include "core/forms/records.h"
 #include "core/support/pool.h"
+#include "gui/toolkit/control_mirror.h"
 #include "gui/toolkit/input_manager.h"
+#include "gui/toolkit/page_events.h"
+#include "gui/toolkit/page_services.h"
 #include "gui/toolkit/render_manager.h"
-#include "gui/toolkit/standin_page_tree.h"
 #include "gui/toolkit/time_base.h"
 #include "gui/toolkit/ui_scale.h"
 #include "gui/toolkit/view_element.h"

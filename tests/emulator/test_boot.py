@@ -56,4 +56,7 @@ def test_a_timeout_of_all_ones_waits_for_a_key(board):
     assert board.log().count("boot: Boot0101") == 1
     board.press("delete")
     board.wait_for_log(r"setup was asked for")
+    # Setup opens; leaving it lets the boot go on.
+    board.wait_for_log(r"setup: graphical session at")
+    board.press("esc")
     board.wait_for_log(r"(?s)setup was asked for.*boot: Boot0101")

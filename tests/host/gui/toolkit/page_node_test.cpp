@@ -8,9 +8,11 @@
 
 #include "core/forms/records.h"
 #include "core/support/pool.h"
+#include "gui/toolkit/control_mirror.h"
 #include "gui/toolkit/focus_list.h"
+#include "gui/toolkit/page_events.h"
+#include "gui/toolkit/page_services.h"
 #include "gui/toolkit/pointer_router.h"
-#include "gui/toolkit/standin_page_tree.h"
 #include "gui/toolkit/view_timer.h"
 #include "tests/host/gui/toolkit/control_fixture.h"
 #include "tests/platform/platform.h"
@@ -210,12 +212,13 @@ TEST(PageNode, PassesBindAttributesValuesFocusAndState) {
   std::vector<PAGE_NODE*> nodes;
   for (const CASE& c : cases) nodes.push_back(Node(overlay, c.Widget, SetupDesc(c.TypeId, c.Control)));
 
-  // A live monitor value (type 117) binds its text like any other value type.
+  // A live monitor value (type 117) binds its text like any other value type; its content here
+  // is the fixed text of a page-path item, and a read-only control shows disabled.
   auto* monitor = static_cast<UI_CONTROL_DESC*>(nodes[1]->Data);
-  monitor->Text = static_cast<CHAR16*>(PoolDuplicate(u"1.35 V", sizeof(u"1.35 V")));
-  monitor->TextLength = sizeof(u"1.35 V");
-  monitor->State = CONTROL_DISABLED;
+  UI_ITEM_DESC pathItem{UI_DESC_ITEM, 0x10080, nullptr};
+  nodes[1]->Data = &pathItem;
   nodes[1]->ValueType = 117;
+  nodes[3]->ValueType = 117;
   const UINT32 width = 260;
   PageNodeAddAttribute(&nodes[1]->Attributes, ATTR_WIDTH, 4, &width);
 
@@ -226,16 +229,15 @@ TEST(PageNode, PassesBindAttributesValuesFocusAndState) {
   for (size_t i = 0; i < nodes.size(); ++i)
     EXPECT_EQ(nodes[i]->Widget->GetView()->GetFocusable(), cases[i].Focusable) << i;
   CControl* value = nodes[1]->Widget;
-  EXPECT_EQ(value->GetBindingData(), nodes[1]->Data);
-  EXPECT_EQ(value->GetCallback(), UiOnPageEvent);  // a setup value text always reports
+  EXPECT_EQ(value->GetBindingData(), &pathItem);
+  EXPECT_EQ(nodes[4]->Widget->GetCallback(), UiOnPageEvent);  // a setup value text always reports
   EXPECT_EQ(nodes[0]->Widget->GetCallback(), nullptr);
   EXPECT_EQ(value->GetView()->GetWidth(), 260);
   EXPECT_EQ(value->GetValueType(), 117u);
   ASSERT_NE(value->GetBoundValue(), nullptr);
-  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value->GetBoundValue())), u"1.35 V");
-  EXPECT_NE(value->GetBoundValue(), monitor->Text);  // the widget owns a copy
-  EXPECT_EQ(value->GetState(), CONTROL_DISABLED);
-  EXPECT_FALSE(value->GetView()->GetEnabled());
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value->GetBoundValue())), u"Setup");
+  EXPECT_EQ(nodes[3]->Widget->GetState(), CONTROL_DISABLED);
+  EXPECT_FALSE(nodes[3]->Widget->GetView()->GetEnabled());
 
   // The bare view takes no pass, so a callback flag on it does nothing; its children do.
   overlay->CallbackFlag = 1;
@@ -243,23 +245,25 @@ TEST(PageNode, PassesBindAttributesValuesFocusAndState) {
   PageNodeApplyPass(page, PASS_ATTRIBUTES);
   EXPECT_EQ(nodes[0]->Widget->GetCallback(), UiOnPageEvent);
   // Descriptors are shared: they outlive the tree.
-  std::vector<void*> descriptors;
-  for (PAGE_NODE* node : nodes) descriptors.push_back(node->Data);
+  std::vector<void*> descriptors{monitor};
+  for (PAGE_NODE* node : nodes)
+    if (node->Data != &pathItem) descriptors.push_back(node->Data);
   PageNodeFreeTree(page);
-  FreePool(monitor->Text);
   for (void* descriptor : descriptors) FreePool(descriptor);
 }
 
 TEST(PageNode, RefreshActsOnEachDirtyLevel) {
   PageScreen s;
   PAGE_NODE* page = Node(nullptr, WIDGET_PAGE_CONTAINER);
-  UI_CONTROL_DESC* desc = SetupDesc(UI_TYPE_PLAIN_ITEM, nullptr);
+  SETUP_CONTROL control{};
+  control.Type = CTRL_ONE_OF;
+  UI_CONTROL_DESC* desc = SetupDesc(UI_TYPE_PLAIN_ITEM, &control);
   PAGE_NODE* item = Node(page, WIDGET_VALUE_TEXT, desc);
   PageNodeCreateWidgets(page);
   PageNodeApplyPass(page, PASS_VALUES);
 
-  // Levels that mean nothing are only cleared.
-  desc->State = CONTROL_HIDDEN;
+  // Levels that mean nothing are only cleared; the control turned read-only meanwhile.
+  control.Flags = CF_READ_ONLY;
   for (UINT8 level : {3, 5, 6}) {
     item->DirtyLevel = level;
     PageNodeRefresh(page);
@@ -268,10 +272,10 @@ TEST(PageNode, RefreshActsOnEachDirtyLevel) {
   }
   item->DirtyLevel = DIRTY_STATE;
   PageNodeRefresh(page);
-  EXPECT_EQ(item->Widget->GetState(), CONTROL_HIDDEN);
+  EXPECT_EQ(item->Widget->GetState(), CONTROL_DISABLED);
 
   // A rebuild replaces the widgets of the subtree and binds them again.
-  desc->State = CONTROL_NORMAL;
+  control.Flags = 0;
   CControl* old = item->Widget;
   bool destroyed = false;
   static_cast<TestControl*>(old)->Destroyed = &destroyed;
