@@ -5,7 +5,6 @@
 #include "gui/toolkit/view_element.h"
 
 const UI_CLASS_DESCRIPTOR kPageContainerClass = {u"CPageContainer"};
-UINT8 gPageRefreshEnabled = 1;
 
 namespace {
 

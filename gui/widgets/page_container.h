@@ -5,14 +5,11 @@
 #pragma once
 
 #include "gui/toolkit/control.h"
+#include "gui/toolkit/control_mirror.h"  // gPageRefreshEnabled, which transitions clear
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/view_timer.h"
 
 extern const UI_CLASS_DESCRIPTOR kPageContainerClass;
-
-// 1 while the periodic refresh of page values may run: a page transition or an open drop-down
-// popup clears it.
-extern UINT8 gPageRefreshEnabled;
 
 // The event a page container reports each tick of its timers.
 constexpr UINT32 kPageEventTick = 23;
