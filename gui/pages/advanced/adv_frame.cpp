@@ -1,6 +1,7 @@
 // The frame template and the frame's construction.
 #include "gui/pages/advanced/adv_frame.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/variables/board_item_control.h"
@@ -15,6 +16,8 @@
 PAGE_NODE* gAdvFrameRoot = nullptr;
 PAGE_NODE** gUiPageTabList = nullptr;
 UINTN gUiPageTabCount = 0;
+void* gHiddenTabList[kHiddenTabCapacity] = {};
+UINTN gHiddenTabCount = 0;
 PAGE_NODE** gUiPageTabExclusions = nullptr;
 UINTN gUiPageTabExclusionCount = 0;
 UINT16 gAdvStartPage = ADV_FORM_START;
@@ -44,7 +47,7 @@ enum ADV_FRAME_STRING : UINT32 {
 constexpr UINT32 kTextValueType = 105;
 
 // The frame, in child order. Handlers that belong to other pages are wired by those pages.
-PAGE_ITEM_TEMPLATE gFrameTemplate[] = {
+const PAGE_ITEM_TEMPLATE kFrameTemplate[] = {
     {0, 0, 0, WIDGET_PAGE_CONTAINER, 0, ADV_ITEM_ROOT, ADV_NODE_ROOT},
     {0, 0, 0, WIDGET_PAGE_CONTAINER, ADV_ITEM_ROOT, 28673, ADV_NODE_GROUND},
     {0, 0, 0, WIDGET_IMAGE, ADV_ITEM_ROOT, 28674, ADV_NODE_LOGO},
@@ -87,7 +90,7 @@ PAGE_ITEM_TEMPLATE gFrameTemplate[] = {
      ADV_NODE_MONITOR_TITLE},
     {},
 };
-constexpr UINT32 kFrameTemplateCapacity = std::size(gFrameTemplate);
+constexpr UINT32 kFrameTemplateCapacity = std::size(kFrameTemplate);
 
 UINT32 FrameItemTypeId(UINT32 itemId) {
   switch (itemId) {
@@ -153,14 +156,16 @@ void BuildPageOfForm(UINT16 formId) {
 }  // namespace
 
 void AdvBuildFrameTree() {
-  // The template is static and built from once per driver life; a board that hides the second
-  // logo takes it out first.
+  // A board that hides the second logo takes it out of a copy: the frame is built again for
+  // every session, and the static table must still hold every record then.
+  PAGE_ITEM_TEMPLATE records[kFrameTemplateCapacity];
+  std::copy(std::begin(kFrameTemplate), std::end(kFrameTemplate), records);
   UINT32 count = kFrameTemplateCapacity;
   if (AdvBoardHidesAltLogo()) {
     const UINT32 removed[] = {ADV_ITEM_LOGO_ALT};
-    PageTemplateRemoveItems(gFrameTemplate, &count, removed, 1);
+    PageTemplateRemoveItems(records, &count, removed, 1);
   }
-  PAGE_TEMPLATE_SPEC spec{gFrameTemplate, count - 1, ADV_TYPE_ROOT, FrameItemTypeId, nullptr};
+  PAGE_TEMPLATE_SPEC spec{records, count - 1, ADV_TYPE_ROOT, FrameItemTypeId, nullptr};
   PAGE_NODE* root = PageBuildFromTemplate(spec);
   if (root == nullptr) return;
   WireFrameButtons(root);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/forms/records.h"
+#include "core/variables/setup_front_end.h"
 #include "gui/toolkit/page_node.h"
 #include "gui/toolkit/page_services.h"
 
@@ -187,17 +188,16 @@ extern const UINT16 gAdvPrebuiltPages[];
 // Building.
 void AdvBuildFrameTree();
 void AdvBuildTabStrip();
-void AdvBuildPageTrees(UINT32 first, UINT32 end);
 void AdvAddBackLink(PAGE_NODE* rowList, const SETUP_PAGE* page);
 void AdvSetMonitorItemStyle(PAGE_NODE* node, UINT8 kind);
 
 // Finding.
+// The tab page of a page number, hidden tabs skipped.
 PAGE_NODE* AdvFindTabByPage(UINT16 pageNumber);
 PAGE_NODE* AdvFindTabButton(UINT16 formId);
 PAGE_NODE* AdvFindRememberedRow(PAGE_NODE* tabPage);
 
 // Navigation.
-void AdvOpenPage(UINT16 pageNumber);
 EFI_STATUS AdvOnTabActivated(void* tabData, void* parameter, UINT32 typeId, UINT32 event);
 EFI_STATUS AdvOnBackLink(void* backLinkData, void* parameter, UINT32 typeId, UINT32 event);
 void AdvRecordTabPage(UINT16 pageNumber);

@@ -31,9 +31,10 @@ UI_CONTROL_DESC* TabData(const PAGE_NODE* tabPage) {
              : nullptr;
 }
 
+// Tabs of removed form sets stay in the tree but are never shown again.
 bool IsHiddenTab(const PAGE_NODE* tab) {
-  for (UINTN i = 0; i < gUiPageTabExclusionCount; ++i) {
-    if (gUiPageTabExclusions[i] == tab) return true;
+  for (UINTN i = 0; i < gHiddenTabCount && i < kHiddenTabCapacity; ++i) {
+    if (gHiddenTabList[i] == tab) return true;
   }
   return false;
 }
@@ -140,6 +141,13 @@ PAGE_NODE* AdvFindTabByPage(UINT16 pageNumber) {
   return found;
 }
 
+void* AdvFindTabByPage(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle) {
+  PAGE_NODE* tab = pageNumber <= 0xFFFF ? AdvFindTabByPage(static_cast<UINT16>(pageNumber)) : nullptr;
+  if (tab == nullptr || TabData(tab)->FormId != formId) return nullptr;
+  const auto* page = static_cast<const SETUP_PAGE*>(TabData(tab)->Target);
+  return page != nullptr && page->HiiHandle == hiiHandle ? tab : nullptr;
+}
+
 PAGE_NODE* AdvFindTabByMenuKey(UINT16 formId) {
   PAGE_NODE* found = nullptr;
   ForEachTabPage([&](PAGE_NODE* tab) {
@@ -192,8 +200,10 @@ void AdvRecordTabPage(UINT16 pageNumber) {
     record->RememberedPage = pageNumber;
 }
 
-void AdvOpenPage(UINT16 pageNumber) {
+void AdvOpenPage(UINT32 number) {
   AdvStopTransitions();
+  if (number > 0xFFFF) return;
+  const auto pageNumber = static_cast<UINT16>(number);
   PAGE_NODE* tabPage = BuildAndFindTab(pageNumber);
   if (tabPage == nullptr) return;
   if (gAdvFromFavorites) {

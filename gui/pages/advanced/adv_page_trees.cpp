@@ -246,11 +246,27 @@ bool AppendControlRow(PAGE_NODE* rowList, const SETUP_CONTROL* control, UINT16 f
   return true;
 }
 
+// A page of a form set that is there: not the setup core's own page list head (page 0), not a
+// page whose form set is gone, and not the page that is never shown.
+bool IsLivePage(const SETUP_PAGE* page) {
+  return page != nullptr && page->PageNumber != 0 && page->HiiHandle != kNoFormSetHandle &&
+         page->HiiHandle != kRemovedPageHandle && page->FormId != ADV_FORM_NEVER_SHOWN;
+}
+
 bool IsShownPage(const SETUP_PAGE* page) {
-  if (page->HiiHandle == kNoFormSetHandle || page->FormId == ADV_FORM_NEVER_SHOWN) return false;
+  if (!IsLivePage(page)) return false;
   if (page->FormId == ADV_FORM_HIDDEN_FAVORITE && SameGuid(PageFormSetGuid(page), FAVORITES_FORMSET_GUID))
     return gAdvBootFlowPageRequest != 0;
   return true;
+}
+
+// The tab pages in the order they were built, for the front end's page switches.
+void ListTabPage(PAGE_NODE* tabPage) {
+  const UINTN bytes = sizeof(PAGE_NODE*) * gUiPageTabCount;
+  auto* grown = static_cast<PAGE_NODE**>(MemReallocate(gUiPageTabList, bytes, bytes + sizeof(PAGE_NODE*)));
+  if (grown == nullptr) return;
+  grown[gUiPageTabCount++] = tabPage;
+  gUiPageTabList = grown;
 }
 
 // The tab page of a page with its background and its row list; false when the pool ran dry.
@@ -261,6 +277,7 @@ bool BuildTabPage(PAGE_NODE* area, const SETUP_PAGE* page, UINT16 localRoot) {
   tabData->PageNumber = page->PageNumber;
   tabData->FormId = page->FormId;
   PageNodeAppendChild(area, tabPage);
+  ListTabPage(tabPage);
 
   PAGE_NODE* background = NewControlNode(WIDGET_IMAGE, ADV_NODE_PAGE_BACKGROUND, 0, page, CONTROL_NORMAL);
   PAGE_NODE* rows = NewControlNode(WIDGET_VERTICAL_LIST, ADV_NODE_ROW_LIST, UI_TYPE_PANEL_HEADER, page, CONTROL_NORMAL);
@@ -296,7 +313,7 @@ void AdvBuildTabStrip() {
   if (strip == nullptr) return;
   for (UINT32 n = 0; n < OffsetListCount(gPageList); ++n) {
     const SETUP_PAGE* page = SetupPageAt(n);
-    if (page == nullptr || page->HiiHandle == kNoFormSetHandle) continue;
+    if (!IsLivePage(page)) continue;
     if (page->FormId == ADV_FORM_ROOT) {
       gAdvRootPageNumber = page->PageNumber;
       continue;
@@ -328,7 +345,7 @@ void AdvBuildPageTrees(UINT32 first, UINT32 end) {
   UINT16 localRoot = 0;
   for (UINT32 n = first; n < end; ++n) {
     const SETUP_PAGE* page = SetupPageAt(n);
-    if (page == nullptr || !IsShownPage(page)) continue;
+    if (!IsShownPage(page)) continue;
     if (page->FormId == ADV_FORM_ROOT) {
       localRoot = page->PageNumber;
       continue;
