@@ -13,30 +13,6 @@
 #include "runtime/efi_globals.h"
 #include "uefi/runtime_services.h"
 
-PAGE_NODE* gAdvFrameRoot = nullptr;
-PAGE_NODE** gUiPageTabList = nullptr;
-UINTN gUiPageTabCount = 0;
-void* gHiddenTabList[kHiddenTabCapacity] = {};
-UINTN gHiddenTabCount = 0;
-PAGE_NODE** gUiPageTabExclusions = nullptr;
-UINTN gUiPageTabExclusionCount = 0;
-UINT16 gAdvStartPage = ADV_FORM_START;
-
-PAGE_NODE* gAdvCurrentTab = nullptr;
-PAGE_NODE* gAdvPreviousTab = nullptr;
-UINT16 gAdvRootPageNumber = 0;
-UINT16 gAdvCurrentPageNumber = 0;
-UINT16 gAdvCurrentFormId = 0;
-UINT8 gAdvFromFavorites = 0;
-UINT8 gAdvFavoritesDepth = 0;
-UINT8 gAdvNavKind = ADV_NAV_FORWARD;
-UINT8 gAdvRestoreFocus = 0;
-UINT8 gAdvFocusingTab = 0;
-void* gAdvSavedData = nullptr;
-UINT32 gAdvBootFlowPageRequest = 0;
-
-const UINT16 gAdvPrebuiltPages[] = {10009, 10010, 10003, 10013, 10015, 10017, 10018, kAdvPrebuiltEnd};
-
 namespace {
 
 // String ids of the frame's own texts.
@@ -150,7 +126,7 @@ bool AdvBoardHidesAltLogo() {
 // A page of the setup core's own form set with the FormId, built alone.
 void BuildPageOfForm(UINT16 formId) {
   const SETUP_PAGE* page = UiFindPageById(formId);
-  if (page != nullptr) AdvBuildPageTrees(page->PageNumber, page->PageNumber + 1U);
+  if (page != nullptr) AdvBuildPageRange(page->PageNumber, page->PageNumber + 1U);
 }
 
 }  // namespace
@@ -174,6 +150,7 @@ void AdvBuildFrameTree() {
 }
 
 void AdvBuildFrame() {
+  gAdvPageTreeOps = ADV_PAGE_TREE_OPS{AdvBuildPageRange, AdvOpenPageNumber, AdvFindBoundTab};
   gAdvCurrentTab = nullptr;
   gAdvPreviousTab = nullptr;
   AdvBuildFrameTree();

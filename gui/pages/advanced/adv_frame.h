@@ -185,8 +185,20 @@ extern UINT32 gAdvBootFlowPageRequest;
 constexpr UINT16 kAdvPrebuiltEnd = 0xFFFF;
 extern const UINT16 gAdvPrebuiltPages[];
 
+// The setup core's calls into the page trees (core/variables/setup_front_end.h) reach the frame
+// through this table, which AdvBuildFrame fills: before the first graphical session there is no
+// tree to build or show, and the core's calls do nothing.
+struct ADV_PAGE_TREE_OPS {
+  void (*BuildPageTrees)(UINT32 first, UINT32 end);
+  void (*OpenPage)(UINT32 pageNumber);
+  void* (*FindTabByPage)(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle);
+};
+extern ADV_PAGE_TREE_OPS gAdvPageTreeOps;
+
 // Building.
 void AdvBuildFrameTree();
+// The tab page and rows of every shown page of the page list in [first, end).
+void AdvBuildPageRange(UINT32 first, UINT32 end);
 void AdvBuildTabStrip();
 void AdvAddBackLink(PAGE_NODE* rowList, const SETUP_PAGE* page);
 void AdvSetMonitorItemStyle(PAGE_NODE* node, UINT8 kind);
@@ -197,7 +209,10 @@ PAGE_NODE* AdvFindTabByPage(UINT16 pageNumber);
 PAGE_NODE* AdvFindTabButton(UINT16 formId);
 PAGE_NODE* AdvFindRememberedRow(PAGE_NODE* tabPage);
 
-// Navigation.
+// Navigation. AdvOpenPageNumber shows a page (REF link, back link, tree map, favourites).
+void AdvOpenPageNumber(UINT32 pageNumber);
+// The tab that shows a page while it is still bound to that form and form set, or null.
+void* AdvFindBoundTab(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle);
 EFI_STATUS AdvOnTabActivated(void* tabData, void* parameter, UINT32 typeId, UINT32 event);
 EFI_STATUS AdvOnBackLink(void* backLinkData, void* parameter, UINT32 typeId, UINT32 event);
 void AdvRecordTabPage(UINT16 pageNumber);

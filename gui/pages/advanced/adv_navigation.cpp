@@ -123,7 +123,7 @@ void ShowTabPage(PAGE_NODE* tabPage, PAGE_NODE* refreshRoot) {
 PAGE_NODE* BuildAndFindTab(UINT16 pageNumber) {
   PAGE_NODE* tab = AdvFindTabByPage(pageNumber);
   if (tab == nullptr) {
-    AdvBuildPageTrees(pageNumber, pageNumber + 1U);
+    AdvBuildPageRange(pageNumber, pageNumber + 1U);
     tab = AdvFindTabByPage(pageNumber);
   }
   return tab;
@@ -141,7 +141,7 @@ PAGE_NODE* AdvFindTabByPage(UINT16 pageNumber) {
   return found;
 }
 
-void* AdvFindTabByPage(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle) {
+void* AdvFindBoundTab(UINTN pageNumber, UINT16 formId, UINT64 hiiHandle) {
   PAGE_NODE* tab = pageNumber <= 0xFFFF ? AdvFindTabByPage(static_cast<UINT16>(pageNumber)) : nullptr;
   if (tab == nullptr || TabData(tab)->FormId != formId) return nullptr;
   const auto* page = static_cast<const SETUP_PAGE*>(TabData(tab)->Target);
@@ -200,7 +200,7 @@ void AdvRecordTabPage(UINT16 pageNumber) {
     record->RememberedPage = pageNumber;
 }
 
-void AdvOpenPage(UINT32 number) {
+void AdvOpenPageNumber(UINT32 number) {
   AdvStopTransitions();
   if (number > 0xFFFF) return;
   const auto pageNumber = static_cast<UINT16>(number);
@@ -246,10 +246,11 @@ EFI_STATUS AdvOnBackLink(void* backLinkData, void*, UINT32, UINT32) {
   if (record == nullptr) return EFI_INVALID_PARAMETER;
   gAdvNavKind = ADV_NAV_BACK;
   if (gAdvFromFavorites && gAdvFavoritesDepth == 1) {
-    if (PAGE_NODE* favorites = AdvFindTabByMenuKey(ADV_FORM_FAVORITES)) AdvOpenPage(TabData(favorites)->PageNumber);
+    if (PAGE_NODE* favorites = AdvFindTabByMenuKey(ADV_FORM_FAVORITES))
+      AdvOpenPageNumber(TabData(favorites)->PageNumber);
     return EFI_SUCCESS;
   }
-  AdvOpenPage(record->ParentPageNumber);
+  AdvOpenPageNumber(record->ParentPageNumber);
   return EFI_SUCCESS;
 }
 

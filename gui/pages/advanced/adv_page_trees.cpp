@@ -339,7 +339,7 @@ void AdvBuildTabStrip() {
   PageNodeApplyStyleTable(strip, kAdvTabStyle);
 }
 
-void AdvBuildPageTrees(UINT32 first, UINT32 end) {
+void AdvBuildPageRange(UINT32 first, UINT32 end) {
   PAGE_NODE* area = FrameNode(ADV_NODE_PAGE_AREA);
   if (area == nullptr) return;
   UINT16 localRoot = 0;

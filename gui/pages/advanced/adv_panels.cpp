@@ -15,6 +15,7 @@
 #include "textui/hot_keys.h"
 
 PAGE_NODE* gAdvFaqPage = nullptr;
+PAGE_NODE* gOroFaqPage = nullptr;
 
 namespace {
 
@@ -47,35 +48,23 @@ void RunHotKey(UINT16 scanCode) {
 UINT32 HoverEvent(void* event) { return *static_cast<const UINT32*>(event); }
 
 // The FAQ panel: a sliding page in the bottom right corner with an image and one line of text.
-enum FAQ_ITEM : UINT32 {
-  FAQ_ROOT = 28719,
-  FAQ_BACKGROUND = 28720,
-  FAQ_BODY = 28721,
-  FAQ_IMAGE = 28722,
-  FAQ_TEXT = 28723,
+// The frame and the dashboard each have one, of the same shape under ids of their own.
+struct FAQ_IDS {
+  UINT32 FirstItem;  // root, background, body, image, text follow in this order
+  UINT32 FirstObject;
 };
-enum FAQ_NODE : UINT32 {
-  FAQ_NODE_ROOT = 30774,
-  FAQ_NODE_BACKGROUND = 30775,
-  FAQ_NODE_BODY = 30776,
-  FAQ_NODE_IMAGE = 30777,
-  FAQ_NODE_TEXT = 30778,
-};
+constexpr FAQ_IDS kAdvFaqIds = {28719, 30774};
+constexpr FAQ_IDS kOroFaqIds = {45182, 47244};
+enum FAQ_PART : UINT32 { FAQ_ROOT, FAQ_BACKGROUND, FAQ_BODY, FAQ_IMAGE, FAQ_TEXT, FAQ_PARTS };
 constexpr UINT32 kFaqRootType = 0x10100;
 constexpr UINT16 kFaqImageId = 2573;
 constexpr UINT32 kTextValueType = 105;
 
-PAGE_ITEM_TEMPLATE gFaqTemplate[] = {
-    {0, 0, 0, WIDGET_SLIDING_PAGE, 0, FAQ_ROOT, FAQ_NODE_ROOT},
-    {0, 0, 0, WIDGET_IMAGE, FAQ_ROOT, FAQ_BACKGROUND, FAQ_NODE_BACKGROUND},
-    {0, 0, 0, WIDGET_PAGE_CONTAINER, FAQ_ROOT, FAQ_BODY, FAQ_NODE_BODY},
-    {0, 0, 0, WIDGET_IMAGE, FAQ_BODY, FAQ_IMAGE, FAQ_NODE_IMAGE},
-    {0, STR_ADV_FAQ_PANEL, kTextValueType, WIDGET_VALUE_TEXT, FAQ_BODY, FAQ_TEXT, FAQ_NODE_TEXT},
-    {},
-};
+// The item id of a part of the tree being built, for the type-id choice.
+FAQ_IDS gFaqBuilding = kAdvFaqIds;
 
 UINT32 FaqItemTypeId(UINT32 itemId) {
-  switch (itemId) {
+  switch (itemId - gFaqBuilding.FirstItem) {
     case FAQ_ROOT: return kFaqRootType;
     case FAQ_IMAGE: return ADV_TYPE_BUTTON;
     case FAQ_TEXT: return kItemStaticText;
@@ -84,34 +73,49 @@ UINT32 FaqItemTypeId(UINT32 itemId) {
 }
 
 using namespace style;
-const STYLE_RECORD kFaqStyle[] = {
-    Record(FAQ_NODE_ROOT, ATTR_X, 700),
-    Record(FAQ_NODE_ROOT, ATTR_Y, 609),
-    Record(FAQ_NODE_ROOT, ATTR_WIDTH, 300),
-    Record(FAQ_NODE_ROOT, ATTR_HEIGHT, 100),
-    End(FAQ_NODE_ROOT),
-    Record(FAQ_NODE_BACKGROUND, ATTR_WIDTH, 300),
-    Record(FAQ_NODE_BACKGROUND, ATTR_HEIGHT, 100),
-    Record(FAQ_NODE_BACKGROUND, ATTR_BACKGROUND_COLOR, theme::kFaqPanel),
-    End(FAQ_NODE_BACKGROUND),
-    Record(FAQ_NODE_BODY, ATTR_WIDTH, 300),
-    Record(FAQ_NODE_BODY, ATTR_HEIGHT, 100),
-    End(FAQ_NODE_BODY),
-    Record(FAQ_NODE_IMAGE, ATTR_X, 10),
-    Record(FAQ_NODE_IMAGE, ATTR_Y, 10),
-    Record(FAQ_NODE_IMAGE, ATTR_WIDTH, 81),
-    Record(FAQ_NODE_IMAGE, ATTR_HEIGHT, 81),
-    Record(FAQ_NODE_IMAGE, ATTR_IMAGE_ID_0, kFaqImageId),
-    End(FAQ_NODE_IMAGE),
-    Record(FAQ_NODE_TEXT, ATTR_X, 101),
-    Record(FAQ_NODE_TEXT, ATTR_Y, 10),
-    Record(FAQ_NODE_TEXT, ATTR_WIDTH, 190),
-    Record(FAQ_NODE_TEXT, ATTR_HEIGHT, 81),
-    Record(FAQ_NODE_TEXT, ATTR_WIDGET_VALUE_J, theme::kSmallSize),
-    Record(FAQ_NODE_TEXT, ATTR_TEXT_COLOR, theme::kFaqText),
-    End(FAQ_NODE_TEXT),
-    EndOfTable(),
-};
+
+PAGE_NODE* BuildFaqTree(const FAQ_IDS& ids) {
+  const UINT32 item = ids.FirstItem;
+  const UINT32 node = ids.FirstObject;
+  PAGE_ITEM_TEMPLATE records[] = {
+      {0, 0, 0, WIDGET_SLIDING_PAGE, 0, item + FAQ_ROOT, node + FAQ_ROOT},
+      {0, 0, 0, WIDGET_IMAGE, item + FAQ_ROOT, item + FAQ_BACKGROUND, node + FAQ_BACKGROUND},
+      {0, 0, 0, WIDGET_PAGE_CONTAINER, item + FAQ_ROOT, item + FAQ_BODY, node + FAQ_BODY},
+      {0, 0, 0, WIDGET_IMAGE, item + FAQ_BODY, item + FAQ_IMAGE, node + FAQ_IMAGE},
+      {0, STR_ADV_FAQ_PANEL, kTextValueType, WIDGET_VALUE_TEXT, item + FAQ_BODY, item + FAQ_TEXT, node + FAQ_TEXT},
+  };
+  const STYLE_RECORD style[] = {
+      Record(node + FAQ_ROOT, ATTR_X, 700),
+      Record(node + FAQ_ROOT, ATTR_Y, 609),
+      Record(node + FAQ_ROOT, ATTR_WIDTH, 300),
+      Record(node + FAQ_ROOT, ATTR_HEIGHT, 100),
+      End(node + FAQ_ROOT),
+      Record(node + FAQ_BACKGROUND, ATTR_WIDTH, 300),
+      Record(node + FAQ_BACKGROUND, ATTR_HEIGHT, 100),
+      Record(node + FAQ_BACKGROUND, ATTR_BACKGROUND_COLOR, theme::kFaqPanel),
+      End(node + FAQ_BACKGROUND),
+      Record(node + FAQ_BODY, ATTR_WIDTH, 300),
+      Record(node + FAQ_BODY, ATTR_HEIGHT, 100),
+      End(node + FAQ_BODY),
+      Record(node + FAQ_IMAGE, ATTR_X, 10),
+      Record(node + FAQ_IMAGE, ATTR_Y, 10),
+      Record(node + FAQ_IMAGE, ATTR_WIDTH, 81),
+      Record(node + FAQ_IMAGE, ATTR_HEIGHT, 81),
+      Record(node + FAQ_IMAGE, ATTR_IMAGE_ID_0, kFaqImageId),
+      End(node + FAQ_IMAGE),
+      Record(node + FAQ_TEXT, ATTR_X, 101),
+      Record(node + FAQ_TEXT, ATTR_Y, 10),
+      Record(node + FAQ_TEXT, ATTR_WIDTH, 190),
+      Record(node + FAQ_TEXT, ATTR_HEIGHT, 81),
+      Record(node + FAQ_TEXT, ATTR_WIDGET_VALUE_J, theme::kSmallSize),
+      Record(node + FAQ_TEXT, ATTR_TEXT_COLOR, theme::kFaqText),
+      End(node + FAQ_TEXT),
+      EndOfTable(),
+  };
+  gFaqBuilding = ids;
+  // The style table is copied into each node's attributes, so a local table serves.
+  return PageBuildFromTemplate({records, FAQ_PARTS, kFaqRootType, FaqItemTypeId, style});
+}
 
 CViewElement* RootView() { return GetRootViewHolder()->TopLevelView; }
 
@@ -155,15 +159,28 @@ void AdvShowTooltip(const ADV_TOOLTIP& tooltip, UINT32 hoverEvent) {
   view->BringToFront();
 }
 
-EFI_STATUS AdvLanguageButton(void* data, void* event, UINT32, UINT32) {
+namespace {
+
+// A language button of a page: its tooltip, or the language list opened under it.
+EFI_STATUS LanguageButton(void* data, void* event, PAGE_NODE* page) {
   if (event != nullptr) {
     AdvShowTooltip({STR_ADV_TIP_LANGUAGE, false}, HoverEvent(event));
     return EFI_SUCCESS;
   }
   gUiCurrentItem = data;
-  LangListOpen();
-  LangListPlaceUnder(PageNodeFindByData(data, gAdvFrameRoot));
-  return EFI_SUCCESS;
+  const EFI_STATUS status = LangListOpen();
+  LangListPlaceUnder(PageNodeFindByData(data, page));
+  return status;
+}
+
+}  // namespace
+
+EFI_STATUS AdvLanguageButton(void* data, void* event, UINT32, UINT32) {
+  return LanguageButton(data, event, gAdvFrameRoot);
+}
+
+EFI_STATUS OroLanguageButton(void* data, void* event, UINT32, UINT32) {
+  return LanguageButton(data, event, gUiCurrentFrame);
 }
 
 EFI_STATUS AdvFavoriteButton(void*, void* event, UINT32, UINT32) {
@@ -190,9 +207,11 @@ EFI_STATUS AdvOroModeButton(void*, void*, UINT32, UINT32) {
 }
 
 void AdvBuildFaqPage() {
-  if (gAdvFaqPage != nullptr) return;
-  gAdvFaqPage =
-      PageBuildFromTemplate({gFaqTemplate, std::size(gFaqTemplate) - 1, kFaqRootType, FaqItemTypeId, kFaqStyle});
+  if (gAdvFaqPage == nullptr) gAdvFaqPage = BuildFaqTree(kAdvFaqIds);
+}
+
+void OroBuildFaqPage() {
+  if (gOroFaqPage == nullptr) gOroFaqPage = BuildFaqTree(kOroFaqIds);
 }
 
 EFI_STATUS AdvFaqButton(void* data, void* event, UINT32, UINT32) {

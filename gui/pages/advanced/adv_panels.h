@@ -10,6 +10,8 @@ enum ADV_HOVER_EVENT : UINT32 { ADV_POINTER_ENTERED = 0, ADV_POINTER_LEFT = 1 };
 
 // Top-bar and bottom-bar callbacks (descriptor, event pointer or null, type id, event code).
 EFI_STATUS AdvLanguageButton(void* data, void* event, UINT32 typeId, UINT32 code);
+// The dashboard's language button: the same list, under the dashboard's button.
+EFI_STATUS OroLanguageButton(void* data, void* event, UINT32 typeId, UINT32 code);
 EFI_STATUS AdvFavoriteButton(void* data, void* event, UINT32 typeId, UINT32 code);
 EFI_STATUS AdvHotKeysButton(void* data, void* event, UINT32 typeId, UINT32 code);
 EFI_STATUS AdvFaqButton(void* data, void* event, UINT32 typeId, UINT32 code);
@@ -25,9 +27,11 @@ void AdvShowTooltip(const ADV_TOOLTIP& tooltip, UINT32 hoverEvent);
 bool AdvTooltipPlace(INT32 x, INT32 y, INT32 screenWidth, INT32 screenHeight, bool moveLeftToFit, INT32* boxX,
                      INT32* boxY);
 
-// The FAQ panel of the frame.
+// The FAQ panels of the frame and of the dashboard, built once.
 extern PAGE_NODE* gAdvFaqPage;
+extern PAGE_NODE* gOroFaqPage;
 void AdvBuildFaqPage();
+void OroBuildFaqPage();
 
 // The hardware-monitor panel: built under the frame's panel node, then one reading re-read per
 // page-timer tick and the panel repainted after each pass over all of them.

@@ -356,6 +356,22 @@ TEST_F(AdvFrame, BarButtonsDoWhatTheirHotKeysDo) {
   EXPECT_EQ(gHotKeysRun, (std::vector<UINT16>{0x0B, 0x11}));
 }
 
+TEST_F(AdvFrame, TheFrameAndTheDashboardEachHaveAnFaqPanelOfTheSameShape) {
+  AdvBuildFrame();
+  OroBuildFaqPage();
+  ASSERT_NE(gAdvFaqPage, nullptr);
+  ASSERT_NE(gOroFaqPage, nullptr);
+  for (auto [panel, firstNode] : {std::pair{gAdvFaqPage, 30774U}, std::pair{gOroFaqPage, 47244U}}) {
+    EXPECT_EQ(panel->NodeId, firstNode);
+    EXPECT_EQ(PageItemDescriptor(panel)->TypeId, 0x10100U);
+    const PAGE_NODE* text = PageNodeFindById(panel, firstNode + 4);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(PageItemDescriptor(text)->TypeId, 0x10013U);
+    EXPECT_EQ(PageItemRecord(text)->Head, STR_ADV_FAQ_PANEL);
+    EXPECT_EQ(FindAttribute(panel->Attributes, ATTR_X)->ValueAs<INT32>(), 700);
+  }
+}
+
 TEST(AdvTooltip, ShownBelowThePointerWhereItFitsAndTheHotKeysTipMovesLeft) {
   struct CASE {
     INT32 X, Y;
