@@ -262,8 +262,9 @@ bool IsShownPage(const SETUP_PAGE* page) {
 
 // The tab pages in the order they were built, for the front end's page switches.
 void ListTabPage(PAGE_NODE* tabPage) {
-  const UINTN bytes = sizeof(PAGE_NODE*) * gUiPageTabCount;
-  auto* grown = static_cast<PAGE_NODE**>(MemReallocate(gUiPageTabList, bytes, bytes + sizeof(PAGE_NODE*)));
+  constexpr UINTN kEntry = sizeof(UINTN);  // one pointer
+  const UINTN bytes = kEntry * gUiPageTabCount;
+  auto* grown = static_cast<PAGE_NODE**>(MemReallocate(gUiPageTabList, bytes, bytes + kEntry));
   if (grown == nullptr) return;
   grown[gUiPageTabCount++] = tabPage;
   gUiPageTabList = grown;
