@@ -31,3 +31,7 @@ set(VEMO_KNOWN_CERTIFICATE_DIGEST_2 "48e99b991f57fc52f76149599bff0a58c47154229b9
 # Capsule images: the GUID-defined sections whose extraction protocol the image walk may call
 # (here the platform's LZMA extraction). Others are passed over.
 set(VEMO_CAPSULE_EXTRACTION_GUIDS "EE4E5898-3914-4259-9D6E-DC7BD79403CF")
+
+# Firmware update: the size of a whole flash image. The flash service reads this many bytes from
+# the image it is given, so a capsule file that holds less is refused before it is offered.
+set(VEMO_FLASH_IMAGE_SIZE 0x1000000)

@@ -1,5 +1,6 @@
 // The reference board's driver: the stand-ins for platform services that the emulator's
 // stock firmware does not have. It is dispatched from the board's volume before the product.
+#include "board/flash/boot_state.h"
 #include "board/images/image_resource.h"
 #include "board/net/pppoe_shim.h"
 #include "board/standins/board_identity.h"
@@ -35,5 +36,6 @@ EFI_STATUS ImageEntry(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   InstallRegisterAccess();
   InstallImageResource();
   InstallPppoeShim();
+  InstallBoardBootState();
   return EFI_SUCCESS;
 }

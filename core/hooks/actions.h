@@ -30,6 +30,7 @@ enum ACTION_CODE : UINT32 {
   ACTION_POINTER_DRAG = 21,     // drags the elements of an ordered list
   ACTION_POINTER_EVENT_9 = 22,  // what pointer event 9 maps to
   ACTION_SPACE = 24,
+  ACTION_SHOW_END = 25,  // a list reveals its end and lets its last item show the focus once
 };
 
 // A pointer event of the text-mode action input: its cell and what happened there.

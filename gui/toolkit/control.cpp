@@ -411,6 +411,12 @@ void CControl::ScrollChildIntoViewNow(CViewElement* content, CViewElement* child
                   child->GetHeight());
 }
 
+void CControl::FinishScrollIntoView() {
+  if (!animation_.IsRunning()) return;
+  animation_.Stop();
+  OnAnimationStep(0, 1.0);
+}
+
 void CControl::OnAnimationStep(UINT32, double progress) {
   CViewElement* moved = movedView_.Get();
   if (moved == nullptr) return;

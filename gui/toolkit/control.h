@@ -183,6 +183,9 @@ class CControl : public CUiElement, public CAnimationTarget {
                                    UINT32 axis, UINT32 edge);
   void ScrollChildIntoViewNow(CViewElement* content, CViewElement* child, CViewElement* viewport, INT32 margin,
                               UINT32 edge);
+  // Puts a scroll that is still moving on its end point at once: a key that follows sooner than
+  // the animation ends must judge the positions the content is going to.
+  void FinishScrollIntoView();
 
   struct IMAGE_REFERENCE {
     UINT16 Id;

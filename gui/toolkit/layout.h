@@ -3,6 +3,8 @@
 // go; how children are arranged belongs to the layout classes of the widgets.
 #pragma once
 
+#include "uefi/base.h"
+
 class CViewElement;
 
 class CLayout {
@@ -15,6 +17,18 @@ class CLayout {
   virtual void AddRef() = 0;
   // Frees the layout when the last reference goes.
   virtual void Release() = 0;
+  // Layout parameters; each layout class gives them its own meaning and ignores the rest.
+  virtual void SetParam1(INT32 value) { (void)value; }
+  virtual void SetParam2(INT32 value) { (void)value; }
+  virtual void SetParam3(INT32 value) { (void)value; }
+  virtual void SetParam4(INT32 value) { (void)value; }
+  virtual void SetParam5(INT32 value) { (void)value; }
+  virtual void SetParam6(INT32 value) { (void)value; }
+  virtual void SetParam7(INT32 value) { (void)value; }
+  // Layouts that keep the order in which children came remember one more child.
+  virtual void TrackChild(CViewElement* child) { (void)child; }
+  // Relinks the view's children in the remembered order, then lays them out.
+  virtual void ApplyChildOrder(CViewElement* view) { (void)view; }
 
  protected:
   virtual ~CLayout() = default;

@@ -14,9 +14,9 @@ constexpr double kMsPerSecond = 1000;
 bool MovesX(INT32 axis) { return axis == TRACK_HORIZONTAL || axis == TRACK_BOTH; }
 bool MovesY(INT32 axis) { return axis == TRACK_VERTICAL || axis == TRACK_BOTH; }
 
-INT32 Clamp(INT32 value, INT32 minimum, INT32 maximum) {
-  if (minimum != kNoTrackLimit && value < minimum) value = minimum;
-  if (maximum != kNoTrackLimit && value > maximum) value = maximum;
+INT32 Clamp(INT32 value, INT32 minimum, INT32 maximum, bool bounded) {
+  if ((bounded || minimum != kNoTrackLimit) && value < minimum) value = minimum;
+  if ((bounded || maximum != kNoTrackLimit) && value > maximum) value = maximum;
   return value;
 }
 
@@ -30,8 +30,8 @@ INT32 ParentAbsoluteY(const CViewElement* view) {
 INT32 Distance(INT32 a, INT32 b) { return a > b ? a - b : b - a; }
 }  // namespace
 
-INT32 TRACK_LIMITS::ClampX(INT32 x) const { return Clamp(x, MinimumX, MaximumX); }
-INT32 TRACK_LIMITS::ClampY(INT32 y) const { return Clamp(y, MinimumY, MaximumY); }
+INT32 TRACK_LIMITS::ClampX(INT32 x) const { return Clamp(x, MinimumX, MaximumX, Bounded); }
+INT32 TRACK_LIMITS::ClampY(INT32 y) const { return Clamp(y, MinimumY, MaximumY, Bounded); }
 
 // --- Drag --------------------------------------------------------------------------------------
 

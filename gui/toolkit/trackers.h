@@ -28,6 +28,8 @@ struct TRACK_LIMITS {
   INT32 MinimumY = kNoTrackLimit;
   INT32 MaximumX = kNoTrackLimit;
   INT32 MaximumY = kNoTrackLimit;
+  // Every side is a real limit, kNoTrackLimit included: a scroll range whose far end is -1.
+  bool Bounded = false;
 
   INT32 ClampX(INT32 x) const;
   INT32 ClampY(INT32 y) const;

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import argparse
 import pathlib
+import shutil
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
@@ -23,6 +24,14 @@ def main() -> int:
     args = parser.parse_args()
 
     usb_files = sorted(args.usb.iterdir()) if args.usb else []
+    # A new stick carries the sample capsule in a folder of its own, for the flash utility.
+    sample = args.firmware / "VM4024.CAP"
+    stick_is_new = args.fresh or not (args.state / "usb.img").exists()
+    if not args.usb and stick_is_new and sample.exists():
+        folder = args.firmware / "stick" / "BIOS"
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(sample, folder / sample.name)
+        usb_files = [folder]
     machine = Machine(firmware_dir=args.firmware, state_dir=args.state, usb_files=usb_files,
                       display="none" if args.headless else "auto", qmp_socket=args.qmp,
                       extra_args=args.qemu_args)

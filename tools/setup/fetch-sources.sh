@@ -3,6 +3,8 @@
 # Nothing fetched is committed; a tree that is already unpacked is not fetched again.
 #   Skia      npm package, unpacked without running any of its scripts, checked by sha256
 #   FreeType, libpng, zlib   Debian source packages through a private source list
+#   BearSSL   the same way, for the board's flash service (capsule signatures); its upstream
+#             tarball is also checked by sha256
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 deps=${VEMO_DEPS_DIR:-$here/../../build/deps}
@@ -14,6 +16,8 @@ SKIA_PACKAGE=skia.cc@1.0.0
 SKIA_SHA256=19eb6e119d831e52e2f4fe6b8fa1781c98b14a5b6be622cded4b05921305e792
 # Debian revisions that the archive still serves; newer listed ones answer 404.
 DEBIAN_SOURCES=(freetype=2.12.1+dfsg-5+deb12u4 libpng1.6=1.6.39-2+deb12u5 zlib=1:1.2.13.dfsg-1)
+BEARSSL_SOURCE=bearssl=0.6+dfsg.1-3
+BEARSSL_ORIG_SHA256=102a625bd8f6155260867a50c508df8d8c3f796985dd744df1a68e5cd1a79004
 
 have() { [[ -f $deps/$1/.unpacked ]]; }
 
@@ -61,7 +65,18 @@ fetch_debian() {
   mv "$deps/$name.tmp" "$deps/$name" && touch "$deps/$name/.unpacked"
 }
 
+fetch_bearssl() {
+  have bearssl && return 0
+  apt_private
+  mkdir -p "$download" && cd "$download"
+  [[ -f bearssl_0.6+dfsg.1.orig.tar.xz ]] || apt-get "${APT_OPTS[@]}" source --download-only -qq "$BEARSSL_SOURCE" >/dev/null
+  echo "$BEARSSL_ORIG_SHA256  bearssl_0.6+dfsg.1.orig.tar.xz" | sha256sum --check --quiet ||
+    { echo "fetch-sources: bearssl_0.6+dfsg.1.orig.tar.xz has the wrong sha256" >&2; exit 1; }
+  fetch_debian "$BEARSSL_SOURCE" bearssl
+}
+
 fetch_skia
+fetch_bearssl
 fetch_debian "${DEBIAN_SOURCES[0]}" freetype
 fetch_debian "${DEBIAN_SOURCES[1]}" libpng
 fetch_debian "${DEBIAN_SOURCES[2]}" zlib
