@@ -13,6 +13,8 @@
 #include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/standin_mirror.h"
 #include "gui/toolkit/view_element.h"
+#include "gui/toolkit/widget_factory.h"
+#include "gui/widgets/page_container.h"
 
 namespace {
 
@@ -175,11 +177,45 @@ void AdvHideAllTabPages() {
   });
 }
 
-void AdvStopTransitions() {
-  // The page containers' slide and fade belong to the widget classes; nothing runs without them.
+namespace {
+
+// The page container that shows a tab page, or null before its widget exists.
+CPageContainer* PageContainer(const PAGE_NODE* tabPage) {
+  return tabPage != nullptr && tabPage->WidgetType == WIDGET_PAGE_CONTAINER
+             ? static_cast<CPageContainer*>(tabPage->Widget)
+             : nullptr;
 }
 
-void AdvStartTransition() {}
+void StopTransition(const PAGE_NODE* tabPage) {
+  if (CPageContainer* page = PageContainer(tabPage); page != nullptr && page->IsTransitionRunning())
+    page->EndTransition();
+}
+
+}  // namespace
+
+void AdvStopTransitions() {
+  StopTransition(gAdvPreviousTab);
+  StopTransition(gAdvCurrentTab);
+}
+
+void AdvStartTransition() {
+  // The page left fades out while the new one slides in from the right.
+  if (CPageContainer* previous = PageContainer(gAdvPreviousTab);
+      previous != nullptr && previous != PageContainer(gAdvCurrentTab)) {
+    StopTransition(gAdvPreviousTab);
+    previous->SetFadeFlag(true);
+    previous->StartTransition();
+  }
+  if (CPageContainer* current = PageContainer(gAdvCurrentTab)) {
+    current->SetFadeFlag(false);
+    current->StartTransition();
+  }
+  CInputManager& input = GetInputManager();
+  if (input.IsAnimationStepPending()) {
+    input.CancelAnimationStep();
+    input.DispatchEventHooks(EVENT_HOOK_ANIMATION);
+  }
+}
 
 void AdvRecordTabPage(UINT16 pageNumber) {
   UINT16 formId = ADV_FORM_FAVORITES;
