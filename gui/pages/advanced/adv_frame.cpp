@@ -141,8 +141,8 @@ void AdvBuildFrameTree() {
     const UINT32 removed[] = {ADV_ITEM_LOGO_ALT};
     PageTemplateRemoveItems(records, &count, removed, 1);
   }
-  PAGE_TEMPLATE_SPEC spec{records, count - 1, ADV_TYPE_ROOT, FrameItemTypeId, nullptr};
-  PAGE_NODE* root = PageBuildFromTemplate(spec);
+  PAGE_TEMPLATE_BUILD build{records, count - 1, ADV_TYPE_ROOT, FrameItemTypeId, nullptr};
+  PAGE_NODE* root = PageBuildFromTemplate(build);
   if (root == nullptr) return;
   WireFrameButtons(root);
   PageNodeApplyStyleTable(root, kAdvFrameStyle);

@@ -90,19 +90,19 @@ PAGE_NODE* PageNodeFindByItemId(PAGE_NODE* tree, UINT32 itemId) {
   return found;
 }
 
-PAGE_NODE* PageBuildFromTemplate(const PAGE_TEMPLATE_SPEC& spec) {
-  if (spec.Records == nullptr || spec.Count == 0) return nullptr;
+PAGE_NODE* PageBuildFromTemplate(const PAGE_TEMPLATE_BUILD& page) {
+  if (page.Records == nullptr || page.Count == 0) return nullptr;
 
   // Every record's node first, in table order; a record the pool has no room for is left out.
   std::vector<ITEM_LINK> links;
-  links.reserve(spec.Count);
+  links.reserve(page.Count);
   PAGE_NODE* root = nullptr;
-  for (UINT32 i = 0; i < spec.Count; ++i) {
-    const PAGE_ITEM_TEMPLATE& record = spec.Records[i];
-    const UINT32 typeId = spec.ItemTypeId != nullptr ? spec.ItemTypeId(record.ItemId) : 0;
+  for (UINT32 i = 0; i < page.Count; ++i) {
+    const PAGE_ITEM_TEMPLATE& record = page.Records[i];
+    const UINT32 typeId = page.ItemTypeId != nullptr ? page.ItemTypeId(record.ItemId) : 0;
     PAGE_NODE* node = NewItemNode(record, typeId);
     if (node == nullptr) break;
-    if (root == nullptr && IsRoot(record, node, spec.RootTypeId)) root = node;
+    if (root == nullptr && IsRoot(record, node, page.RootTypeId)) root = node;
     links.push_back({record.ItemId, node});
   }
   if (root == nullptr) {
@@ -114,13 +114,13 @@ PAGE_NODE* PageBuildFromTemplate(const PAGE_TEMPLATE_SPEC& spec) {
   // the root (a parent missing from the table, or a loop) is dropped.
   for (UINTN i = 0; i < links.size(); ++i) {
     if (links[i].Node == root) continue;
-    if (!ReachesRoot(links, spec.Records, i, root)) continue;
-    PageNodeAppendChild(FindLinked(links, spec.Records[i].ParentItemId), links[i].Node);
+    if (!ReachesRoot(links, page.Records, i, root)) continue;
+    PageNodeAppendChild(FindLinked(links, page.Records[i].ParentItemId), links[i].Node);
   }
   for (const ITEM_LINK& link : links) {
     if (link.Node != root && link.Node->Parent == nullptr) FreeItemNode(link.Node);
   }
-  if (spec.Style != nullptr) PageNodeApplyStyleTable(root, spec.Style);
+  if (page.Style != nullptr) PageNodeApplyStyleTable(root, page.Style);
   return root;
 }
 

@@ -16,7 +16,7 @@ constexpr UINT32 kItemStaticText = 0x10013;
 // A template handler, as the table stores it.
 inline UINT64 TemplateHandler(UI_ITEM_CALLBACK callback) { return reinterpret_cast<UINT64>(callback); }
 
-struct PAGE_TEMPLATE_SPEC {
+struct PAGE_TEMPLATE_BUILD {
   PAGE_ITEM_TEMPLATE* Records;
   UINT32 Count;  // records before the terminating one
   // The type id of the root record; a record with no parent and this type id is the root.
@@ -28,7 +28,7 @@ struct PAGE_TEMPLATE_SPEC {
 
 // The tree of the template, dressed by its style table; null when the root could not be made.
 // When the pool runs dry part way, the tree keeps the nodes that were linked.
-PAGE_NODE* PageBuildFromTemplate(const PAGE_TEMPLATE_SPEC& spec);
+PAGE_NODE* PageBuildFromTemplate(const PAGE_TEMPLATE_BUILD& page);
 
 // The item descriptor and the item record of a node made by the builder (null for other nodes).
 UI_ITEM_DESC* PageItemDescriptor(const PAGE_NODE* node);

@@ -34,7 +34,7 @@ class PageTemplate : public ::testing::Test {
       {0, 0, 0, WIDGET_IMAGE, 999, kOrphan, 105},
       {},
   };
-  PAGE_TEMPLATE_SPEC Spec(const STYLE_RECORD* style = nullptr) {
+  PAGE_TEMPLATE_BUILD Build(const STYLE_RECORD* style = nullptr) {
     return {table.data(), static_cast<UINT32>(table.size() - 1), kRootType, TypeOf, style};
   }
   void TearDown() override { PageTemplateTreeFree(tree); }
@@ -51,7 +51,7 @@ std::vector<UINT32> ChildItems(const PAGE_NODE* node) {
 }
 
 TEST_F(PageTemplate, LinksEveryNodeUnderItsParentInTableOrderAndDropsOrphans) {
-  tree = PageBuildFromTemplate(Spec());
+  tree = PageBuildFromTemplate(Build());
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->ObjectId, kRoot);
   EXPECT_EQ(tree->NodeId, 100U);
@@ -64,7 +64,7 @@ TEST_F(PageTemplate, LinksEveryNodeUnderItsParentInTableOrderAndDropsOrphans) {
 }
 
 TEST_F(PageTemplate, NodesTakeTheRecordsFieldsAndThePagesTypeIds) {
-  tree = PageBuildFromTemplate(Spec());
+  tree = PageBuildFromTemplate(Build());
   ASSERT_NE(tree, nullptr);
   struct CASE {
     UINT32 Item;
@@ -100,7 +100,7 @@ TEST_F(PageTemplate, TheStyleTableDressesTheTree) {
       style::End(102),
       style::EndOfTable(),
   };
-  tree = PageBuildFromTemplate(Spec(style));
+  tree = PageBuildFromTemplate(Build(style));
   ASSERT_NE(tree, nullptr);
   const PAGE_NODE* title = PageNodeFindByItemId(tree, kTitle);
   ASSERT_NE(FindAttribute(title->Attributes, ATTR_X), nullptr);
@@ -110,7 +110,7 @@ TEST_F(PageTemplate, TheStyleTableDressesTheTree) {
 
 TEST_F(PageTemplate, ATableWithoutItsRootBuildsNothing) {
   table[0].ParentItemId = kPanel;  // the would-be root hangs under a child: a loop
-  EXPECT_EQ(PageBuildFromTemplate(Spec()), nullptr);
+  EXPECT_EQ(PageBuildFromTemplate(Build()), nullptr);
   EXPECT_EQ(PageBuildFromTemplate({nullptr, 0, kRootType, TypeOf, nullptr}), nullptr);
 }
 
@@ -119,7 +119,7 @@ TEST_F(PageTemplate, AShortPoolKeepsTheNodesThatWereMadeAndFreesTheRest) {
   for (UINT64 nth = 1; nth <= 3 * table.size(); ++nth) {
     SCOPED_TRACE(nth);
     platform.Memory().FailNth(nth);
-    PAGE_NODE* partial = PageBuildFromTemplate(Spec());
+    PAGE_NODE* partial = PageBuildFromTemplate(Build());
     if (partial != nullptr) {
       EXPECT_EQ(partial->ObjectId, kRoot);
       PageTemplateTreeFree(partial);
