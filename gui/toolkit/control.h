@@ -224,6 +224,9 @@ class CControl : public CUiElement, public CAnimationTarget {
 
  protected:
   ~CControl() override;
+  // The focus look without the focus: rows inside a list show which one the list's keys move,
+  // while the list itself holds the focus.
+  void SetFocusedFlag(bool focused) { focused_ = focused; }
 
  private:
   enum IMAGE_PAYLOAD : UINT32 {
