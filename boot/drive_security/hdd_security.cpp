@@ -13,6 +13,7 @@
 #include "core/support/secret.h"
 #include "core/support/variables.h"
 #include "core/support/wide_string.h"
+#include "core/variables/board_item_control.h"
 #include "core/variables/var_cache.h"
 #include "resources/string_ids.h"
 #include "runtime/debug.h"
@@ -30,9 +31,6 @@ BOOLEAN gHddSecurityFrozen = FALSE;
 
 namespace {
 
-constexpr EFI_GUID BOARD_ITEM_CONTROL_VARIABLE_GUID = {
-    0x0024FD50, 0x3BC1, 0x436C, {0xBD, 0xDD, 0x2C, 0x92, 0x51, 0x5C, 0x12, 0x85}};
-constexpr UINTN kBoardItemControlSize = 29;
 constexpr UINTN kBoardOffersMasterByte = 21;
 constexpr EFI_STATUS_CODE_VALUE kDriveLockedCode = 0x03051004;
 constexpr EFI_STATUS_CODE_TYPE kErrorMajor = 0x80000002;

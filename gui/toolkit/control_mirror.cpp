@@ -233,8 +233,8 @@ EFI_STATUS ItemDescriptorContent(const UI_ITEM_DESC* item, void** content, UINTN
     if (type == ownString) return StringContent(kOwnStrings, static_cast<UINT16>(record->Head), content, length);
   switch (type) {
     case kItemPageTitle: {
-      const auto* key = reinterpret_cast<const UI_PAGE_KEY*>(record->Head);
-      const SETUP_PAGE* page = key != nullptr ? UiFindPageByKey(*key) : nullptr;
+      const auto* title = static_cast<const UI_PAGE_TITLE_RECORD*>(record);
+      const SETUP_PAGE* page = UiFindPageByKey(UI_PAGE_KEY{static_cast<UINT16>(title->Head), title->FormSetGuid});
       if (page == nullptr) return EFI_NOT_FOUND;
       return StringContent(reinterpret_cast<EFI_HII_HANDLE>(static_cast<UINTN>(page->HiiHandle)), page->TitleId,
                            content, length);
@@ -612,6 +612,8 @@ void UiFreeControlDescriptor(UI_CONTROL_DESC* descriptor) {
   if (descriptor == nullptr || descriptor == NoBindingData() || descriptor->Kind != UI_DESC_CONTROL) return;
   UiFreeOptionList(&descriptor->Options);
   FreePool(descriptor->Text);
+  // A special list entry or live reading owns the record it points at.
+  if (descriptor->TypeId == UI_TYPE_SPECIAL_ENTRY) FreePool(descriptor->Target);
   FreePool(descriptor);
 }
 
@@ -858,3 +860,5 @@ void FrontEnd::RebindDynamicPages() {
     }
   }
 }
+
+EFI_STATUS UiExpandListControl(PAGE_NODE*, const SETUP_CONTROL*) { return EFI_UNSUPPORTED; }

@@ -63,6 +63,9 @@ CONTROL_STATE UiControlState(const void* descriptor);
 
 // The first page of the setup core's own form set with the page id; null when none.
 const SETUP_PAGE* UiFindPageById(UINT16 pageId);
+// Expands a list-type special control into one row per entry under node. Lists are not
+// expanded yet: EFI_UNSUPPORTED, and the control shows as one row.
+EFI_STATUS UiExpandListControl(PAGE_NODE* node, const SETUP_CONTROL* control);
 // The first page with the page id whose form set has the GUID (or none).
 struct UI_PAGE_KEY {
   UINT16 PageId;

@@ -30,6 +30,11 @@ struct UI_ITEM_RECORD {
   UINTN BufferSize;
 };
 
+// The record of an item that shows a page's title: Head holds the page's FormId.
+struct UI_PAGE_TITLE_RECORD : UI_ITEM_RECORD {
+  EFI_GUID FormSetGuid;
+};
+
 // The resident page trees, each built by its builder below into its global.
 extern PAGE_NODE* gFrontPage;
 extern PAGE_NODE* gMessageBoxPage;

@@ -3,12 +3,6 @@
 // stand-ins so that the setup core links without the front end.
 #include "core/variables/setup_front_end.h"
 
-void* gHiddenTabList[kHiddenTabCapacity] = {};
-UINTN gHiddenTabCount = 0;
-
-void AdvBuildPageTrees(UINT32, UINT32) {}
-void AdvOpenPage(UINT32) {}
 void ExitConfirmSaveAndExit() {}
 void ExitConfirmDiscardAndExit() {}
 void ExitConfirmResetWithoutSaving() {}
-void* AdvFindTabByPage(UINTN, UINT16, UINT64) { return nullptr; }

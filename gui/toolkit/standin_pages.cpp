@@ -17,12 +17,6 @@ PAGE_NODE* gPasswordDialogPage = nullptr;
 PAGE_NODE* gBbsPopupPage = nullptr;
 PAGE_NODE* gFileSystemPopupPage = nullptr;
 PAGE_NODE* gProgressPage = nullptr;
-PAGE_NODE* gAdvFrameRoot = nullptr;
-PAGE_NODE** gUiPageTabList = nullptr;
-UINTN gUiPageTabCount = 0;
-PAGE_NODE** gUiPageTabExclusions = nullptr;
-UINTN gUiPageTabExclusionCount = 0;
-UINT16 gAdvStartPage = 10004;
 UINT8 gModalDialogActive = 0;
 UINT16 gUpdateFixedAddress[kFixedAddressOctets] = {};
 
@@ -53,21 +47,12 @@ void PwdDlgBuildPage() {}
 void FpBuildBbsPopupPage() {}
 void DlgBuildFileSystemPopup() {}
 void DlgBuildProgressPage() {}
-void PageTreeFree(PAGE_NODE* tree) { PageNodeFreeTree(tree); }
-void BoardInfoInit() {}
 void OroInitDashboard() {}
-void AdvBuildFrame() {}
 void FavAddDefaults() {}
 void FavInitPages() {}
-PAGE_NODE* AdvFindTabByMenuKey(UINT16) { return nullptr; }
-void AdvHideAllTabPages() {}
-void AdvFocusMenuTab(UINT16) {}
-void AdvShowItemHelp(void*, void*, UINT32, UINT32) {}
-void AdvRefreshMonitorPanel(UINTN) {}
 void OroShowDashboard(UINTN) {}
 void OroRefreshSensors(void*) {}
 void UiRefreshModeRoots() {}
-bool AdvFrameIsShown() { return false; }
 bool OroDashboardIsShown() { return false; }
 bool FanPageIsShown() { return false; }
 EFI_STATUS EFIAPI DlgMessageBoxTexts(const CHAR16*, const CHAR16*, UINT32, UINT8* selection) {

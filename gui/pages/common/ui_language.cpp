@@ -1,0 +1,4 @@
+#include "gui/pages/common/ui_language.h"
+
+char gUiLanguage[kUiLanguageBytes] = "en-US";
+char gUiSessionLanguage[kUiLanguageBytes] = "en-US";
