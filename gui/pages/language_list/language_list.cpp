@@ -13,8 +13,8 @@
 #include "gui/pages/common/page_template.h"
 #include "gui/pages/common/theme.h"
 #include "gui/pages/common/ui_language.h"
-#include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/control_mirror.h"
+#include "gui/toolkit/input_manager.h"
 #include "gui/toolkit/view_element.h"
 #include "gui/toolkit/widget_factory.h"
 
