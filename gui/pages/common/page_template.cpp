@@ -149,7 +149,7 @@ void PageTreeFree(PAGE_NODE* tree) {
     } else if (PageNodeDataKind(node) == UI_DESC_CONTROL) {
       auto* descriptor = static_cast<UI_CONTROL_DESC*>(node->Data);
       // A panel's descriptor goes with its node.
-      if (descriptor->TypeId == UI_TYPE_PANEL) return;
+      if (descriptor == nullptr || descriptor->TypeId == UI_TYPE_PANEL) return;
       UiFreeControlDescriptor(descriptor);
       node->Data = nullptr;
     }
